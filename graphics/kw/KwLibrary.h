@@ -146,7 +146,10 @@ struct KwLightTable {
 KwLightTable& kwLightTable();
 void kwLightTableUseBuiltInRecords();
 // The lighting-mode word for the lit programs: 2 by default (every material
-// reset puts it back); a stage lit only by its own lamps sets 1.
+// reset puts it back); a stage lit only by its own lamps sets 1. None of the
+// renderer's programs takes a lighting mode (their registers are listed in
+// SHADING.md) and nothing tells what mode 1 would change, so the word is kept,
+// set and put back, and no drawing reads it.
 extern std::int32_t kwLightMode;
 
 // The ARGB word made of colour fractions (clamped to 0..1), alpha 255.

@@ -68,17 +68,36 @@ rc::Texture* kwCreateTextureKind(std::int32_t kind, std::uint32_t width, std::ui
     return kwCreateTexture(width, height, kind, 0);
 }
 
+namespace {
+// The screen's scissor while a texture is the target. Targets are 512 square
+// whatever size their user asked for, and a scissor the user set in screen
+// units (scaled to the back buffer) would keep the drawing to a corner of it.
+float kwTargetSavedScissor[4] = {0, 0, 0, 0};
+bool kwTargetScissorSaved = false;
+} // namespace
+
 void kwBeginRenderToTexture(rc::Texture* texture) {
     rc::RenderDevice* d = kwDrawDevice();
     if (!texture || !d) return;
+    d->GetScissorRect(kwTargetSavedScissor);
+    kwTargetScissorSaved = true;
     d->PushRenderTargets(texture, nullptr, nullptr, nullptr, kwSpecialDepth);
+    // The whole target: the push made the viewport its full size, the scissor follows.
+    d->SetScissorRect(0.0f, 0.0f, static_cast<float>(texture->GetWidth()), static_cast<float>(texture->GetHeight()));
     d->Clear(rc::kClearTarget | rc::kClearDepth, 0, 1.0f, 0);
     kwRenderToTexture = 1;
 }
 
 void kwEndRenderToTexture() {
     kwRenderToTexture = 0;
-    if (rc::RenderDevice* d = kwDrawDevice()) d->PopRenderTargets(true);
+    rc::RenderDevice* d = kwDrawDevice();
+    if (!d) return;
+    d->PopRenderTargets(true);
+    if (kwTargetScissorSaved) {
+        const float* r = kwTargetSavedScissor;
+        d->SetScissorRect(r[0], r[1], r[2], r[3]);
+        kwTargetScissorSaved = false;
+    }
 }
 
 void kwCreateScreenCopyTexture() {

@@ -61,6 +61,22 @@ struct GcColourModel {
 
     // A box from (x0, y0, z0) to (x1, y1, z1) in one colour, each face seen from both sides.
     void Box(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba) {
+        BoxFaces(x0, y0, z0, x1, y1, z1, rgba, true);
+    }
+    // The same box blended by its colour's alpha (drawn in the translucent pass).
+    // The blended pass draws both sides of a face, so each face is one strip: a
+    // face drawn twice would cover what lies behind it twice over.
+    void GlassBox(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba) {
+        BoxFaces(x0, y0, z0, x1, y1, z1, rgba, false);
+        params[4] = {4, 5u << 8 | 4u << 11 | 1u << 14};
+        model.opaqueMeshes = nullptr;
+        model.opaqueCount = 0;
+        model.translucentMeshes = &mesh;
+        model.translucentCount = 1;
+    }
+
+    // The box's six faces; a face seen from both sides is two strips.
+    void BoxFaces(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba, bool bothWindings) {
         positions = {x0, y0, z0, x1, y0, z0, x0, y1, z0, x1, y1, z0, x0, y0, z1, x1, y0, z1, x0, y1, z1, x1, y1, z1};
         colours = {rgba};
         const std::vector<std::vector<std::uint8_t>> faces = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
@@ -68,22 +84,13 @@ struct GcColourModel {
         std::vector<std::vector<std::uint8_t>> strips;
         for (const auto& f : faces) {
             strips.push_back(f);
-            strips.push_back({f[1], f[0], f[3], f[2]});
+            if (bothWindings) strips.push_back({f[1], f[0], f[3], f[2]});
         }
         float r = 0.0f;
         for (std::size_t i = 0; i + 2 < positions.size(); i += 3)
             r = std::max(r, std::sqrt(positions[i] * positions[i] + positions[i + 1] * positions[i + 1] +
                                       positions[i + 2] * positions[i + 2]));
         Finish(false, r, strips);
-    }
-    // The same box blended by its colour's alpha (drawn in the translucent pass).
-    void GlassBox(float x0, float y0, float z0, float x1, float y1, float z1, std::uint32_t rgba) {
-        Box(x0, y0, z0, x1, y1, z1, rgba);
-        params[4] = {4, 5u << 8 | 4u << 11 | 1u << 14};
-        model.opaqueMeshes = nullptr;
-        model.opaqueCount = 0;
-        model.translucentMeshes = &mesh;
-        model.translucentCount = 1;
     }
 };
 

@@ -60,39 +60,7 @@ void ChildrenCreate(Task* task) {
 
 void WxLazerExec(Task* task) {
     if (ObjectRangeCheckDefault(task)) return;
-    TaskWork* w = task->work;
-    if (GameFreeze) {
-        if (task->child) TaskFreeChildren(task);
-        return;
-    }
-    if (task->child) {
-        KwMatrix m, inverse;
-        FenceMatrix(w, &m);
-        kwInvertMatrix(&m, &inverse);
-        const std::int32_t n = LazerBeams(w->scale.z);
-        Task* head = task->child;
-        for (Task* c = head; c; c = c->next == head ? nullptr : c->next) {
-            if (!c->work || TaskIsDying(c)) continue;
-            const TaskWork* pw = PlayerTaskWorks[c->work->id & 1];
-            if (!pw) continue;
-            const KwVector world = {pw->position.x, pw->position.y, pw->position.z};
-            KwVector local;
-            kwTransformPoint(&inverse, &local, &world, 0);
-            const LazerPoint q = LazerClamp(local.x, local.y, w->scale.x, w->scale.y, n);
-            const KwVector plane = {q.x, q.y, 0.0f};
-            KwVector at;
-            kwTransformPoint(&m, &at, &plane, 0);
-            c->work->position = {at.x, at.y, at.z};
-        }
-        for (Task* c = head; c; c = c->next == head ? nullptr : c->next) {
-            if (!c->work || TaskIsDying(c) || !PlayerTaskWorks[c->work->id & 1]) continue;
-            ColliHitCursorReset();
-            if (const CollisionHit* hit = ColliFindPlayerHit(c); hit && hit->other) SeRequestTimed(15, c, 1, 0, 120);
-        }
-    } else if (!Solid(w)) {
-        ChildrenCreate(task);
-    }
-    if (w->collision) ColliRegister(task);
+    LazerFenceUpdate(task, 0);
 }
 
 void WxLazerDisplay(Task* task) {
@@ -162,14 +130,46 @@ LazerPoint LazerClamp(float px, float py, float scaleX, float scaleY, std::int32
     return {std::clamp(px, -half, half), std::clamp(py, -hi, hi)};
 }
 
-void ObjectWxLazer(Task* task) {
-    if (ObjectRangeCheckDefault(task)) return;
-    void* node = MemCalloc(1, sizeof(KwObject), "o_wx_lazer", 1);
-    if (!node) return;
-    task->velocityWork = static_cast<VelocityWork*>(node);
-    task->exec = WxLazerExec;
-    task->display = WxLazerDisplay;
-    task->destructor = WxLazerDestructor;
+void LazerFenceUpdate(Task* task, std::int32_t volume) {
+    TaskWork* w = task->work;
+    if (GameFreeze) {
+        if (task->child) TaskFreeChildren(task);
+        return;
+    }
+    if (task->child) {
+        KwMatrix m, inverse;
+        FenceMatrix(w, &m);
+        kwInvertMatrix(&m, &inverse);
+        const std::int32_t n = LazerBeams(w->scale.z);
+        Task* head = task->child;
+        for (Task* c = head; c; c = c->next == head ? nullptr : c->next) {
+            if (!c->work || TaskIsDying(c)) continue;
+            const TaskWork* pw = PlayerTaskWorks[c->work->id & 1];
+            if (!pw) continue;
+            const KwVector world = {pw->position.x, pw->position.y, pw->position.z};
+            KwVector local;
+            kwTransformPoint(&inverse, &local, &world, 0);
+            const LazerPoint q = LazerClamp(local.x, local.y, w->scale.x, w->scale.y, n);
+            const KwVector plane = {q.x, q.y, 0.0f};
+            KwVector at;
+            kwTransformPoint(&m, &at, &plane, 0);
+            c->work->position = {at.x, at.y, at.z};
+        }
+        for (Task* c = head; c; c = c->next == head ? nullptr : c->next) {
+            if (!c->work || TaskIsDying(c) || !PlayerTaskWorks[c->work->id & 1]) continue;
+            ColliHitCursorReset();
+            if (const CollisionHit* hit = ColliFindPlayerHit(c); hit && hit->other) {
+                SeRequestTimed(15, c, 1, 0, 120);
+                if (volume) SeSetVolume(c, 15, volume);
+            }
+        }
+    } else if (!Solid(w)) {
+        ChildrenCreate(task);
+    }
+    if (w->collision) ColliRegister(task);
+}
+
+void LazerFenceSetUp(Task* task) {
     TaskWork* w = task->work;
     if (!Solid(w)) {
         ChildrenCreate(task);
@@ -185,4 +185,15 @@ void ObjectWxLazer(Task* task) {
         c->shapes[0].angZ = w->rotation[2];
         ColliCalcRadius(task);
     }
+}
+
+void ObjectWxLazer(Task* task) {
+    if (ObjectRangeCheckDefault(task)) return;
+    void* node = MemCalloc(1, sizeof(KwObject), "o_wx_lazer", 1);
+    if (!node) return;
+    task->velocityWork = static_cast<VelocityWork*>(node);
+    task->exec = WxLazerExec;
+    task->display = WxLazerDisplay;
+    task->destructor = WxLazerDestructor;
+    LazerFenceSetUp(task);
 }

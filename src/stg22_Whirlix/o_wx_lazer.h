@@ -3,7 +3,8 @@
 // A harmful fence hurts a player touching a beam through one touch sphere per
 // player kept on the fence plane nearest that player; a solid fence is an
 // invisible wall. While play is frozen the beams are harmless and drawn with
-// no length. Placed by stages 22, 27 and 24.
+// no length. Placed by stages 22, 27 and 24; stages 34, 35, 37 and 47 place
+// the same fence with their own look (src/stg34_BastrelTavik).
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -27,3 +28,13 @@ struct LazerPoint {
     float x, y;
 };
 LazerPoint LazerClamp(float px, float py, float scaleX, float scaleY, std::int32_t beams);
+
+// The fence's behaviour every stage shares, its look apart. Set-up: a harmful
+// fence (angle X bit 0 clear) hangs one touch sphere per player below it, a
+// solid one is a box turned with the fence.
+void LazerFenceSetUp(Task* task);
+// One update: while play is frozen the touch spheres go; otherwise each sits on
+// the fence plane nearest its player and a touch plays the zap (at `volume`
+// when not 0); then the collision is registered.
+void LazerFenceUpdate(Task* task, std::int32_t volume);
+

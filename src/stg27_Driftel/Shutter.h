@@ -5,6 +5,7 @@
 // apart with a damped recoil; a proximity door closes again once left, the
 // others snap shut when their condition fails. Solid panels, and a barrier
 // across the doorway while shut.
+#include "src/stg27_Driftel/SlideDoor.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -16,30 +17,5 @@ void ObjectDfShutter(Task* task);
 void ObjectWxShutter(Task* task);
 // Stage 24's door: stage 27's with stage 22's opening sound.
 void ObjectTbShutter(Task* task);
-
-enum : std::uint8_t {
-    ShutterShut,
-    ShutterUnlocking,
-    ShutterBolt,
-    ShutterOpening,
-    ShutterOpen,
-    ShutterClosing,
-    ShutterSettling,
-};
-
-struct SlideDoorWork {
-    float lampA, lampB;
-    float open, bolt;
-    float recoil[3];
-    float recoilVelocity[3];
-    bool whirlix;  // stage 22's door
-    bool turbane;  // stage 24's door
-};
-SlideDoorWork* SlideDoorWorkOf(const Task* task);
-
-// The opening condition of the door's kind (angle Z & 3) and id (angle X & 0xFF).
-bool SlideDoorCondition(const Task* task);
-// One update of the door's modes after the condition (the step table).
-void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition);
-// One recoil update (mode 4; mirrored for mode 6).
-void SlideDoorRecoil(SlideDoorWork* s, bool mirrored);
+// The doors of stages 34, 35, 37 and 47 run the same modes with their own
+// models, sounds and doorway box (src/stg34_BastrelTavik).

@@ -8,6 +8,7 @@
 // the differences in the family table.
 #include "graphics/kw/KwObject.h"
 #include "src/c_colli/Collision.h"
+#include "src/stg27_Driftel/StepSchedule.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -35,9 +36,6 @@ struct StepStageHooks {
 };
 extern StepStageHooks StepHooks;
 
-// Lift state bits in the TaskWork sub-mode.
-enum : std::uint8_t { StepRaised = 0x1, StepMoving = 0x2, StepCarrying = 0x4 };
-
 // The step's own record (the task's second work slot).
 struct StepWork {
     KwObject land;
@@ -45,7 +43,6 @@ struct StepWork {
     KwVector pivot;
     std::int32_t swing;
     float bob;
-    std::int32_t bobPhase;
     float fraction;
     std::int32_t carryTimer;  // LASTSTEP: updates of the carry; STEP: stop-sound countdown
     std::int32_t panel;       // LASTSTEP: 0..65, the side panels
@@ -59,21 +56,6 @@ struct StepWork {
 StepWork* StepWorkOf(const Task* task);
 // The frames-since-stood counter C (LASTSTEP: the task's last word; STEP: the id byte).
 std::int32_t StepStoodCounter(const Task* task);
-
-// The shuttle fraction f (0..1) of modes 1 to 3 at a frame of the stage clock,
-// from the placement's scale (travel or radius, speed - 0.1, pause).
-float StepShuttleFraction(int mode, float scaleX, float scaleY, float scaleZ, std::uint32_t frame);
-// Its period T (half a cycle) in updates, and the pause n.
-std::int32_t StepShuttlePeriod(int mode, float scaleX, float scaleY, float scaleZ);
-
-// One lift update of modes 4 and 5 on the height y: S stood on, fresh the
-// landing rule (S with C > 30), called a player within the call radius of the
-// base. The sub-mode bits change in place; true when the step arrived.
-struct StepLiftResult {
-    bool started, arrived;
-};
-StepLiftResult StepLiftMove(int mode, std::uint8_t& state, float& y, float baseY, float travel, float speed,
-                            bool freshLanding, bool callBack, bool frozen);
 
 // The land node of a family and its model's radius.
 const KwObject* StepLandNode(StepFamily family);

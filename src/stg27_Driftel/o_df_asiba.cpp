@@ -231,11 +231,7 @@ void StepExec(Task* task) {
     if (!last && s->carryTimer > 0 && --s->carryTimer == 0) SeRequest(18, nullptr, 1, 0);
     old.y += s->bob;
     const float distance = std::sqrt(s->base.x * s->base.x + s->base.y * s->base.y + s->base.z * s->base.z);
-    s->bobPhase = (nearAxis) ? 0
-                             : static_cast<std::int32_t>((static_cast<std::uint32_t>(PlacementTrunc(distance)) +
-                                                          ClockFrameCount) *
-                                                         512u);
-    s->bob = 3.0f * kwGetSine(static_cast<Angle>(s->bobPhase));
+    s->bob = nearAxis ? 0.0f : StepBob(distance, ClockFrameCount);
     const KwVector at = {w->position.x, w->position.y + s->bob, w->position.z};
     if (CarryRecords* carry = CarryRecordsOf(task)) {
         const KwVector d = {at.x - old.x, at.y - old.y, at.z - old.z};
@@ -360,71 +356,6 @@ std::int32_t StepStoodCounter(const Task* task) {
     const StepWork* s = StepWorkOf(task);
     if (!s) return 0;
     return RowOf(s).last ? static_cast<std::int32_t>(task->userData.word) : task->work->id;
-}
-
-std::int32_t StepShuttlePeriod(int mode, float scaleX, float scaleY, float scaleZ) {
-    const float v = std::max(scaleY + 0.1f, 0.01f);
-    const std::int32_t n = PlacementTrunc(scaleZ + 0.1f);
-    if (mode == 3) {
-        // The rim moves at the speed; pi is taken as 3.14.
-        const float w = std::max((scaleY + 0.1f) / (2.0f * 3.14f * scaleX) * 360.0f, 0.1f);
-        return PlacementTrunc(90.0f / w + static_cast<float>(n));
-    }
-    return PlacementTrunc(scaleX / v + static_cast<float>(n));
-}
-
-float StepShuttleFraction(int mode, float scaleX, float scaleY, float scaleZ, std::uint32_t frame) {
-    const std::int64_t t = StepShuttlePeriod(mode, scaleX, scaleY, scaleZ);
-    const std::int64_t n = PlacementTrunc(scaleZ + 0.1f);
-    if (t <= 0) return 0.0f;
-    const std::int64_t p = static_cast<std::int64_t>(frame) % (2 * t);
-    float f;
-    if (p < t) {
-        f = p < n || t == n ? 0.0f : static_cast<float>(p - n) / static_cast<float>(t - n);
-    } else {
-        const std::int64_t q = p - t;
-        f = q < n || t == n ? 1.0f : 1.0f - static_cast<float>(q - n) / static_cast<float>(t - n);
-    }
-    return std::clamp(f, 0.0f, 1.0f);
-}
-
-StepLiftResult StepLiftMove(int mode, std::uint8_t& state, float& y, float baseY, float travel, float u,
-                            bool freshLanding, bool callBack, bool frozen) {
-    StepLiftResult r = {false, false};
-    const bool rising = mode == 4;
-    const float far = rising ? baseY + travel : baseY - travel;
-    const std::uint8_t lift = state & (StepRaised | StepMoving);
-    const std::uint8_t keep = state & static_cast<std::uint8_t>(~(StepRaised | StepMoving));
-    std::uint8_t next = lift;
-    if (lift == 0) {
-        if (freshLanding) {
-            next = StepMoving;
-            r.started = true;
-        }
-    } else if (lift == StepMoving) {
-        if (!frozen) {
-            y += rising ? u : -u;
-            if (rising ? y > far : y < far) {
-                y = far;
-                next = StepRaised;
-                r.arrived = true;
-            }
-        }
-    } else if (lift == StepRaised) {
-        if (callBack) {
-            next = StepRaised | StepMoving;
-            r.started = true;
-        }
-    } else if (!frozen) {
-        y += rising ? -u : u;
-        if (rising ? y < baseY : y > baseY) {
-            y = baseY;
-            next = 0;
-            r.arrived = true;
-        }
-    }
-    state = static_cast<std::uint8_t>(keep | next);
-    return r;
 }
 
 StepPanelPlace StepPanelAt(std::int32_t c, float closeBy) {

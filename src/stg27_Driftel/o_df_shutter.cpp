@@ -31,10 +31,8 @@ const CollisionShape WxDoorShapes[3] = {
     {0, ColliFormAlignedBox, 0x77, 0, 0, {-55.0f, 30.0f, 0.0f}, 25.0f, 30.0f, 18.0f, 0, 0, 0, 0},
     {0, ColliFormAlignedBox, 0x77, 0, 0, {-30.0f, -5.5f, 0.0f}, 100.0f, 5.0f, 20.0f, 0, 0, 0, 0},
 };
-constexpr float RecoilStiffness[3] = {0.2f, 0.22f, 0.24f};
 
 int Kind(const TaskWork* w) { return w->rotation[2] & 3; }
-int GroupId(const TaskWork* w) { return w->rotation[0] & 0xFF; }
 
 void BarrierFree(Task* task) {
     if (const SlideDoorWork* s = SlideDoorWorkOf(task); s && s->whirlix) return;
@@ -104,13 +102,13 @@ void SlideDoorDisplay(Task* task) {
     kwTranslateMatrix(m, at.x, at.y, at.z);
     if (w->rotation[1]) kwRotateMatrixY(m, static_cast<Angle>(w->rotation[1]));
     const TaskWork* player = screen >= 0 && screen < 2 ? PlayerTaskWorks[screen] : nullptr;
-    if (player && (Kind(w) == 3 || s->whirlix) && !DemoMode) {
+    if (player) {
         const KwVector p = {player->position.x, player->position.y, player->position.z};
         KwVector playerView;
         kwTransformPoint(view, &playerView, &p, 0);
-        if (-doorView.z < -playerView.z) {
+        if (SlideDoorSeeThrough(Kind(w), s->whirlix, DemoMode != 0, doorView.z, playerView.z)) {
             // Between the camera and the player: only the see-through panels.
-            const std::uint32_t glass = 0x70FFFFFFu;
+            const std::uint32_t glass = SlideDoorGlassTint;
             DrawAt(DriftelModel(DfShutterLeftGlass), -50.0f + l, 0.0f, 0.0f, &glass);
             DrawAt(DriftelModel(DfShutterRightGlass), 20.0f + r, 0.0f, 0.0f, &glass);
             kwPopMatrixStack();
@@ -155,124 +153,17 @@ void SlideDoorDestructor(Task* task) {
 
 } // namespace
 
-SlideDoorWork* SlideDoorWorkOf(const Task* task) {
-    return task ? reinterpret_cast<SlideDoorWork*>(task->velocityWork) : nullptr;
-}
-
-bool SlideDoorCondition(const Task* task) {
-    const TaskWork* w = task->work;
-    const int id = GroupId(w);
-    switch (Kind(w)) {
-    case 0: return (SwitchTable[id % SwitchTableSize] & SwitchOn) != 0;
-    case 1: {
-        if (EnemyGroupCounts[id] != 0) return false;
-        const SlideDoorWork* s = SlideDoorWorkOf(task);
-        if (!s || !s->whirlix) return true;
-        const KwVector at = {w->position.x, w->position.y, w->position.z};
-        return PlayerInSphere(&at, w->scale.x + 100.0f) != 0;
-    }
-    case 2: return DynamiteGroupCount(static_cast<std::uint32_t>(id)) == 0;
-    default:
-        for (int p = 0; p < 2; ++p) {
-            const TaskWork* pw = PlayerTaskWorks[p];
-            if (!pw) continue;
-            const KwVector d = {pw->position.x - w->position.x, pw->position.y - w->position.y,
-                                pw->position.z - w->position.z};
-            const KwVector local = DriftelTurnY(d, -w->rotation[1]);
-            if (local.x > -100.0f && local.x < 100.0f && local.y > -10.0f && local.y < 80.0f && local.z > -80.0f &&
-                local.z < 150.0f)
-                return true;
-        }
-        return false;
-    }
-}
-
-void SlideDoorRecoil(SlideDoorWork* s, bool mirrored) {
-    for (int i = 0; i < 3; ++i) {
-        s->recoil[i] += s->recoilVelocity[i];
-        s->recoilVelocity[i] = 0.983f * s->recoilVelocity[i] - RecoilStiffness[i] * s->recoil[i];
-        if (!mirrored && s->recoil[i] < 0.0f) {
-            s->recoil[i] = 0.0f;
-            s->recoilVelocity[i] = 0.6f * std::fabs(s->recoilVelocity[i]);
-        } else if (mirrored && s->recoil[i] > 0.0f) {
-            s->recoil[i] = 0.0f;
-            s->recoilVelocity[i] = -0.6f * std::fabs(s->recoilVelocity[i]);
-        }
-    }
-}
-
 void SlideDoorModeStep(Task* task, SlideDoorWork* s, bool condition) {
     TaskWork* w = task->work;
-    if (condition && w->mode == ShutterShut) {
-        w->mode = ShutterUnlocking;
-        // Every unlocking counts its 16 updates from the start.
-        w->timer = 0;
-        SeRequest(6, nullptr, 1, 0);
-    } else if (!condition) {
-        if (Kind(w) != 3) w->mode = ShutterShut;
-        else if (w->mode == ShutterOpen) w->mode = ShutterClosing;
+    const SlideDoorStepResult r = SlideDoorStep(w->mode, w->timer, *s, Kind(w), condition);
+    if (r.sounds & SlideDoorSoundUnlock) SeRequest(6, nullptr, 1, 0);
+    if (r.sounds & SlideDoorSoundOpen) SeRequest(s->whirlix || s->turbane ? 7 : 6, nullptr, 1, 0);
+    if (r.ran == ShutterShut && !task->child && !s->whirlix) {
+        const std::int32_t angles[3] = {0, w->rotation[1], 0};
+        const float sizes[3] = {200.0f, 120.0f, 1.0f};
+        ComObjColliBoxChildCreate(task, angles, sizes);
     }
-    switch (w->mode) {
-    case ShutterShut:
-        s->lampA = 1.0f, s->lampB = 0.0f;
-        s->open = s->bolt = 0.0f;
-        if (!task->child && !s->whirlix) {
-            const std::int32_t angles[3] = {0, w->rotation[1], 0};
-            const float sizes[3] = {200.0f, 120.0f, 1.0f};
-            ComObjColliBoxChildCreate(task, angles, sizes);
-        }
-        break;
-    case ShutterUnlocking:
-        s->lampA = s->lampB = 1.0f;
-        if (++w->timer >= 16) {
-            w->timer = 0;
-            w->mode = ShutterBolt;
-        }
-        break;
-    case ShutterBolt:
-        s->lampA = 0.0f, s->lampB = 1.0f;
-        s->bolt += 0.05f;
-        if (s->bolt > 1.0f) {
-            s->bolt = 1.0f;
-            w->mode = ShutterOpening;
-        }
-        break;
-    case ShutterOpening:
-        s->lampA = 0.0f, s->lampB = 1.0f;
-        s->open += 0.015f;
-        BarrierFree(task);
-        if (s->open > 1.0f) {
-            s->open = 1.0f;
-            w->mode = ShutterOpen;
-            SeRequest(s->whirlix || s->turbane ? 7 : 6, nullptr, 1, 0);
-            s->recoilVelocity[0] = 1.0f, s->recoilVelocity[1] = 1.5f, s->recoilVelocity[2] = 2.0f;
-        }
-        break;
-    case ShutterOpen:
-        s->lampA = 0.0f, s->lampB = 1.0f;
-        SlideDoorRecoil(s, false);
-        BarrierFree(task);
-        break;
-    case ShutterClosing:
-        s->lampA = s->lampB = 1.0f;
-        s->bolt -= 0.05f;
-        if (s->bolt <= 0.0f) {
-            s->bolt = 0.0f;
-            s->open -= 0.015f;
-        }
-        if (s->open < 0.0f) {
-            s->open = 0.0f;
-            w->timer = 0;
-            s->recoilVelocity[0] = -1.0f, s->recoilVelocity[1] = -1.5f, s->recoilVelocity[2] = -2.0f;
-            w->mode = ShutterSettling;
-        }
-        break;
-    default:
-        s->lampA = 1.0f, s->lampB = 0.0f;
-        SlideDoorRecoil(s, true);
-        if (++w->timer >= 21) w->mode = ShutterShut;
-        break;
-    }
+    if (r.ran == ShutterOpening || r.ran == ShutterOpen) BarrierFree(task);
 }
 
 void ObjectWxShutter(Task* task) {
@@ -280,6 +171,7 @@ void ObjectWxShutter(Task* task) {
     auto* s = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), "o_wx_shutter", 1));
     if (!s) return;
     s->whirlix = true;
+    s->front = SlideDoorFrontDriftel;
     task->velocityWork = reinterpret_cast<VelocityWork*>(s);
     task->exec = SlideDoorExec;
     task->display = SlideDoorDisplay;
@@ -296,6 +188,7 @@ void SlideDoorInit(Task* task, bool turbane) {
     auto* s = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), "o_df_shutter", 1));
     if (!s) return;
     s->turbane = turbane;
+    s->front = SlideDoorFrontDriftel;
     task->velocityWork = reinterpret_cast<VelocityWork*>(s);
     task->exec = SlideDoorExec;
     task->display = SlideDoorDisplay;

@@ -4,6 +4,7 @@
 // time switch with its countdown, the laser fence and the electric pillars.
 // Each object's schedule is a pure function of the frame counter and its
 // placement, kept apart from the task code so that it can be checked alone.
+#include "src/stg27_Driftel/StepSchedule.h"
 #include "src/task/Task.h"
 
 #include <cstdint>
@@ -40,18 +41,8 @@ void StepFree(Task* task);
 // The movement mode of the x rotation (low four bits modulo 6).
 inline int StepMode(std::int32_t rotationX) { return (rotationX & 15) % 6; }
 // The end-to-end timing of the shuttles and the swing: half period h, pause w.
-struct StepTiming {
-    std::int32_t h;
-    std::int32_t w;
-};
-// Modes 1 and 2: h = trunc(travel / max(0.01, speed + 0.1) + w). Mode 3: the swing's
-// degrees per frame d (at least 0.1) and h = trunc(90 / d + w).
-StepTiming StepShuttleTiming(float scaleX, float scaleY, float scaleZ);
-StepTiming StepSwingTiming(float scaleX, float scaleY, float scaleZ);
-// The travel fraction 0..1 at frame f; a schedule with h <= 0 (or h == w) stands at 0.
-float StepFraction(std::uint32_t frame, StepTiming timing);
-// The bob height of a step at that distance from the origin.
-float StepBob(float homeDistance, std::uint32_t frame);
+// Timings, fraction, bob and lift are the floating steps' of stages 27 and 24
+// (src/stg27_Driftel/StepSchedule.h).
 
 // ---- Sliding blocks ("BLOCK", "BLOCK2") and the poison colliders -------------------------------
 
@@ -83,27 +74,9 @@ float BlockGlowLevel(std::uint32_t frame, std::int32_t start, std::int32_t perio
 void ShutterInit(Task* task);
 void ShutterExec(Task* task);
 void ShutterFree(Task* task);
-int ShutterCondition(Task* task);
-struct ShutterWork {
-    float closedLamp, busyLamp;
-    float opening, lock;
-    float settle[3];
-    float speed[3];
-};
-// Sounds a state step asks for.
-enum : std::uint8_t {
-    ShutterSoundWarn = 1,   // sound 6 (opening starts)
-    ShutterSoundOpen = 2,   // sound 7 (fully open)
-    ShutterSoundClose = 4,  // sound 7 (fully closed)
-};
-// One frame of the door: the state (TaskWork mode), the frame count (timer), the
-// work; kind 0..3 and the condition. Returns the sounds to play.
-// The automatic door (kind 3) draws only its leaves, see-through, while it lies
-// nearer the camera than the player whose screen is drawn (view-space z greater:
-// the view looks down -z), except in a demo.
-bool ShutterSeeThrough(int kind, bool demo, float doorViewZ, float playerViewZ);
-inline constexpr std::uint32_t ShutterSeeThroughTint = 0x70FFFFFFu;
-std::uint8_t ShutterStep(std::uint8_t& state, std::uint16_t& count, ShutterWork& work, int kind, bool condition);
+// The door's modes, condition and see-through test are the sliding door's of
+// stages 27, 24 and 22 (src/stg27_Driftel/Shutter.h), with this stage's
+// doorway box (`SlideDoorFrontBastrel`), models and sounds.
 
 // ---- Time switch ("BL SWITCH") and the countdown --------------------------------------------------
 
@@ -137,21 +110,8 @@ int CountDownStep(CountDownState& s, std::uint8_t& freeze, int sounds[3]);
 void LazerInit(Task* task);
 void LazerExec(Task* task);
 void LazerFree(Task* task);
-// The tracking rectangle in the fence's frame: |x| <= halfX, |y| <= halfY.
-struct LazerRect {
-    float halfX;
-    float halfY;
-};
-LazerRect LazerRectangle(float scaleX, float scaleY, std::int32_t rows);
-// The number of rows of a scale z (at least 1).
-std::int32_t LazerRows(float scaleZ);
-// One beam segment: centre and half length, clamped to [-m, m]; x0 <= x1.
-struct LazerSegment {
-    float x0, x1;
-};
-LazerSegment LazerBeamSegment(float c, float w, float m);
-// The segment of row counter t (stopped: the time stop's empty beam).
-LazerSegment LazerBeamRow(float scaleX, std::uint32_t t, bool stopped);
+// The fence's rows, beams and trackers are the laser fence's of stages 22, 27
+// and 24 (src/stg22_Whirlix/o_wx_lazer.h).
 
 // ---- Electric pillars ("ELEPIL", "ELEPIL2") ---------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "src/player/Player.h"
 #include "src/set/SetObject.h"
 #include "src/sound/SeSlot.h"
+#include "src/stg27_Driftel/SlideDoor.h"
 
 #include <cmath>
 
@@ -24,29 +25,7 @@ namespace {
 constexpr const char* ShutterSource = "o_bz_shutter";
 constexpr float ShutterSoundReachSq = 500.0f * 500.0f;
 
-ShutterWork* ShutterWorkOf(Task* task) { return reinterpret_cast<ShutterWork*>(task->velocityWork); }
-
-// One settle step: a spring toward 0 that bounces off 0 from the side it moves on.
-void ShutterSettle(ShutterWork& d, bool fromBelow) {
-    static constexpr float Stiffness[3] = {0.2f, 0.22f, 0.24f};
-    for (int i = 0; i < 3; ++i) {
-        d.settle[i] += d.speed[i];
-        d.speed[i] = d.speed[i] * 0.983f - d.settle[i] * Stiffness[i];
-        if (fromBelow && d.settle[i] < 0.0f) {
-            d.settle[i] = 0.0f;
-            d.speed[i] = std::fabs(d.speed[i]) * 0.6f;
-        } else if (!fromBelow && d.settle[i] > 0.0f) {
-            d.settle[i] = 0.0f;
-            d.speed[i] = -std::fabs(d.speed[i]) * 0.6f;
-        }
-    }
-}
-
-void ShutterSetSpeeds(ShutterWork& d, float sign) {
-    d.speed[0] = 1.0f * sign;
-    d.speed[1] = 1.5f * sign;
-    d.speed[2] = 2.0f * sign;
-}
+SlideDoorWork* ShutterWorkOf(Task* task) { return SlideDoorWorkOf(task); }
 
 bool ShutterPlayer1Near(const TaskWork* w) {
     const TaskWork* p1 = PlayerTaskWorks[0];
@@ -72,13 +51,13 @@ void ShutterPart(BzModel model, float dx, float dy, std::uint32_t tint) {
 
 void ShutterDisplay(Task* task) {
     const TaskWork* w = task->work;
-    const ShutterWork* d = ShutterWorkOf(task);
+    const SlideDoorWork* d = ShutterWorkOf(task);
     if (!d) return;
     const int kind = w->rotation[2] & 3;
-    const std::uint32_t lampA = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(38, 6, 20) * d->closedLamp);
-    const std::uint32_t lampB = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(14, 3, 10) * d->busyLamp);
+    const std::uint32_t lampA = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(38, 6, 20) * d->lampA);
+    const std::uint32_t lampB = ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(14, 3, 10) * d->lampB);
     const std::uint32_t lampC = w->mode == 0 ? ColorLerp(0xFF101010u, 0xFFFFFFFFu, BlinkFadeRatio(30, 5, 15)) : 0xFFFFFFFFu;
-    const float slide = 95.0f * d->opening - d->settle[1];
+    const float slide = 95.0f * d->open - d->recoil[1];
     // An automatic door between the camera and its player shows only its leaves, see-through.
     const int screen = CameraCurrentScreen >= 0 && CameraCurrentScreen < 2 ? CameraCurrentScreen : 0;
     const TaskWork* player = PlayerTaskWorks[TwoPlayerMode ? screen : 0];
@@ -87,7 +66,7 @@ void ShutterDisplay(Task* task) {
         KwVector doorView, playerView;
         kwTransformPoint(kwGetCurrentMatrix(), &doorView, &door, 0);
         kwTransformPoint(kwGetCurrentMatrix(), &playerView, &seen, 0);
-        if (ShutterSeeThrough(kind, DemoMode != 0, doorView.z, playerView.z)) {
+        if (SlideDoorSeeThrough(kind, false, DemoMode != 0, doorView.z, playerView.z)) {
             const std::uint32_t controls = kwDrawControlFlags;
             const KwGlowState before = kwGlowState();
             SetDrawControlFlags(0x800u);
@@ -96,8 +75,8 @@ void ShutterDisplay(Task* task) {
             kwPushMatrixStack();
             kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
             kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
-            ShutterPart(BzModel::ShutterLeafL, d->settle[0] - 30.5f * d->opening, 0.0f, ShutterSeeThroughTint);
-            ShutterPart(BzModel::ShutterLeafR, slide, 0.0f, ShutterSeeThroughTint);
+            ShutterPart(BzModel::ShutterLeafL, d->recoil[0] - 30.5f * d->open, 0.0f, SlideDoorGlassTint);
+            ShutterPart(BzModel::ShutterLeafR, slide, 0.0f, SlideDoorGlassTint);
             kwPopMatrixStack();
             kwDrawControlFlags = controls;
             kwSetBlendModeWord(before.blendMode);
@@ -108,158 +87,46 @@ void ShutterDisplay(Task* task) {
     kwPushMatrixStack();
     kwTranslateMatrix(kwGetCurrentMatrix(), w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(kwGetCurrentMatrix(), w->rotation[1]);
-    ShutterPart(BzModel::ShutterLeafL, d->settle[0] - 30.5f * d->opening, 0.0f, 0xFFFFFFFFu);
-    if (kind != 3) ShutterPart(BzModel::ShutterLamp, 20.0f * d->lock + slide, 0.0f, lampA);
-    ShutterPart(BzModel::ShutterLamp, 20.0f * d->lock + slide + 8.0f, 0.0f, lampB);
+    ShutterPart(BzModel::ShutterLeafL, d->recoil[0] - 30.5f * d->open, 0.0f, 0xFFFFFFFFu);
+    if (kind != 3) ShutterPart(BzModel::ShutterLamp, 20.0f * d->bolt + slide, 0.0f, lampA);
+    ShutterPart(BzModel::ShutterLamp, 20.0f * d->bolt + slide + 8.0f, 0.0f, lampB);
     ShutterPart(BzModel::ShutterLamp, slide + 16.0f, 0.0f, lampC);
     ShutterPart(BzModel::ShutterLeafR, slide, 0.0f, 0xFFFFFFFFu);
-    ShutterPart(BzModel::ShutterTop, 0.0f, 55.0f * d->opening - d->settle[2], 0xFFFFFFFFu);
+    ShutterPart(BzModel::ShutterTop, 0.0f, 55.0f * d->open - d->recoil[2], 0xFFFFFFFFu);
     kwPopMatrixStack();
 }
 
 } // namespace
 
-std::uint8_t ShutterStep(std::uint8_t& state, std::uint16_t& count, ShutterWork& d, int kind, bool condition) {
-    std::uint8_t sounds = 0;
-    if (!condition) {
-        if (kind == 3) {
-            if (state == 4) state = 5;
-        } else {
-            state = 0;
-        }
-    } else if (state == 0) {
-        // Every opening warns for its full 16 frames, whatever the count was left at.
-        state = 1;
-        count = 0;
-        sounds |= ShutterSoundWarn;
-    }
-    switch (state) {
-    case 0:
-        d.closedLamp = 1.0f;
-        d.busyLamp = 0.0f;
-        d.opening = 0.0f;
-        d.lock = 0.0f;
-        break;
-    case 1:
-        d.closedLamp = 1.0f;
-        d.busyLamp = 1.0f;
-        if (++count >= 16) {
-            state = 2;
-            count = 0;
-        }
-        break;
-    case 2:
-        d.closedLamp = 0.0f;
-        d.busyLamp = 1.0f;
-        d.lock += 0.05f;
-        if (d.lock > 1.0f) {
-            d.lock = 1.0f;
-            state = 3;
-        }
-        break;
-    case 3:
-        d.closedLamp = 0.0f;
-        d.busyLamp = 1.0f;
-        d.opening += 0.015f;
-        if (d.opening > 1.0f) {
-            d.opening = 1.0f;
-            state = 4;
-            sounds |= ShutterSoundOpen;
-            ShutterSetSpeeds(d, 1.0f);
-        }
-        break;
-    case 4:
-        d.closedLamp = 0.0f;
-        d.busyLamp = 1.0f;
-        ShutterSettle(d, true);
-        break;
-    case 5:
-        d.closedLamp = 1.0f;
-        d.busyLamp = 1.0f;
-        d.lock -= 0.05f;
-        if (d.lock <= 0.0f) {
-            d.lock = 0.0f;
-            d.opening -= 0.015f;
-            if (d.opening < 0.0f) {
-                d.opening = 0.0f;
-                state = 6;
-                count = 0;
-                sounds |= ShutterSoundClose;
-                ShutterSetSpeeds(d, -1.0f);
-            }
-        }
-        break;
-    case 6:
-        d.closedLamp = 1.0f;
-        d.busyLamp = 0.0f;
-        ShutterSettle(d, false);
-        if (++count >= 21) state = 0;
-        break;
-    default:
-        state = 0;
-        break;
-    }
-    return sounds;
-}
-
-int ShutterCondition(Task* task) {
-    const TaskWork* w = task->work;
-    const int kind = w->rotation[2] & 3;
-    const std::uint32_t id = static_cast<std::uint32_t>(w->rotation[0]) & 0xFF;
-    switch (kind) {
-    case 0:
-        return id < SwitchTableSize && (SwitchTable[id] & 1) ? 1 : 0;
-    case 1:
-        return EnemyGroupCounts[id] == 0 ? 1 : 0;
-    case 2:
-        return DynamiteGroupCount(id) == 0 ? 1 : 0;
-    default:
-        break;
-    }
-    for (int p = 0; p < 2; ++p) {
-        const TaskWork* pw = PlayerTaskWorks[p];
-        if (!pw) continue;
-        const KwVector rel = BzTurnY({pw->position.x - w->position.x, pw->position.y - w->position.y,
-                                      pw->position.z - w->position.z},
-                                     -w->rotation[1]);
-        if (rel.x > -100.0f && rel.x < 100.0f && rel.y > -10.0f && rel.y < 80.0f && rel.z > -150.0f && rel.z < 80.0f)
-            return 1;
-    }
-    return 0;
-}
-
 void ShutterExec(Task* task) {
     if (BzOutOfRange(task)) return;
     TaskWork* w = task->work;
-    ShutterWork* d = ShutterWorkOf(task);
+    SlideDoorWork* d = ShutterWorkOf(task);
     if (!d) return;
     const int kind = w->rotation[2] & 3;
-    const std::uint8_t sounds = ShutterStep(w->mode, w->timer, *d, kind, ShutterCondition(task) != 0);
+    const SlideDoorStepResult r = SlideDoorStep(w->mode, w->timer, *d, kind, SlideDoorCondition(task));
     const float at[3] = {w->position.x, w->position.y, w->position.z};
-    if ((sounds & ShutterSoundWarn) && ShutterPlayer1Near(w)) SeRequestAt(6, at, task, 0, 75);
-    if ((sounds & ShutterSoundOpen) && ShutterPlayer1Near(w)) SeRequestAt(7, at, task, 0, 125);
-    if (sounds & ShutterSoundClose) SeRequestAt(7, at, task, 0, 125);
-    if (w->mode == 0 && !task->child) {
+    if ((r.sounds & SlideDoorSoundUnlock) && ShutterPlayer1Near(w)) SeRequestAt(6, at, task, 0, 75);
+    if ((r.sounds & SlideDoorSoundOpen) && ShutterPlayer1Near(w)) SeRequestAt(7, at, task, 0, 125);
+    if (r.sounds & SlideDoorSoundClose) SeRequestAt(7, at, task, 0, 125);
+    if (r.ran == 0 && !task->child) {
         const std::int32_t angles[3] = {0, w->rotation[1], 0};
         const float half[3] = {200.0f, 120.0f, 5.0f};
         ComObjColliBoxChildCreate(task, angles, half);
     }
-    if ((w->mode == 3 || w->mode == 4) && task->child) task->child->exec = TaskFree;
+    if ((r.ran == 3 || r.ran == 4) && task->child) task->child->exec = TaskFree;
     if (w->collision) {
-        ShutterLeaves(task, d->opening);
+        ShutterLeaves(task, d->open);
         ColliCalcRadius(task);
         ColliRegister(task);
     }
 }
 
-bool ShutterSeeThrough(int kind, bool demo, float doorViewZ, float playerViewZ) {
-    return kind == 3 && !demo && doorViewZ > playerViewZ;
-}
-
 void ShutterInit(Task* task) {
     if (BzOutOfRange(task)) return;
-    auto* d = static_cast<ShutterWork*>(MemCalloc(1, sizeof(ShutterWork), ShutterSource, 1));
+    auto* d = static_cast<SlideDoorWork*>(MemCalloc(1, sizeof(SlideDoorWork), ShutterSource, 1));
     if (!d) return;  // retried next frame
+    d->front = SlideDoorFrontBastrel;
     TaskWork* w = task->work;
     task->velocityWork = reinterpret_cast<VelocityWork*>(d);
     task->exec = ShutterExec;
@@ -275,7 +142,7 @@ void ShutterInit(Task* task) {
 }
 
 void ShutterFree(Task* task) {
-    if (ShutterWork* d = ShutterWorkOf(task)) {
+    if (SlideDoorWork* d = ShutterWorkOf(task)) {
         MemFree(d, ShutterSource, 2);
         task->velocityWork = nullptr;
     }

@@ -16,8 +16,6 @@
 namespace {
 
 constexpr const char* StepSource = "o_bz_asiba";
-constexpr std::uint8_t StepFarEnd = 0x1;
-constexpr std::uint8_t StepMoving = 0x2;
 constexpr std::uint8_t StepIdleMax = 125;
 constexpr std::uint8_t StepIdleCall = 30;
 
@@ -62,40 +60,19 @@ void StepSound(Task* task, int id, int frames) {
 
 void StepLift(Task* task, StepWork* s, bool standing, int mode) {
     TaskWork* w = task->work;
-    const float travel = w->scale.x;
-    const float speed = w->scale.y + 0.1f;
-    const float sign = mode == 4 ? 1.0f : -1.0f;
     const bool sounds = mode == 4;
-    const std::uint8_t bits = w->subMode & (StepFarEnd | StepMoving);
-    const float far = s->home.y + sign * travel;
-    if (bits == 0) {
-        if (standing && w->id > StepIdleCall) w->subMode |= StepMoving;
-    } else if (bits == StepMoving) {
-        if (sounds && !GameFreeze) StepSound(task, 17, 30);
-        w->position.y += sign * speed;
-        if ((sign > 0.0f && w->position.y > far) || (sign < 0.0f && w->position.y < far)) {
-            w->position.y = far;
-            w->subMode = static_cast<std::uint8_t>((w->subMode | StepFarEnd) & ~StepMoving);
-            if (sounds) {
-                const float at[3] = {w->position.x, w->position.y, w->position.z};
-                SeRequestAt(18, at, task, 1, 50);
-            }
-        }
-    } else if (bits == StepFarEnd) {
-        const std::int32_t p = (w->rotation[0] >> 8) & 0xFF;
-        const float call = 2.0f * (10.0f * static_cast<float>(p) + 10.0f);
-        if (w->id > StepIdleCall && (standing || PlayerInSphere(&s->home, call))) w->subMode |= StepMoving;
-    } else {
-        if (sounds && !GameFreeze) StepSound(task, 17, 30);
-        w->position.y -= sign * speed;
-        if ((sign > 0.0f && w->position.y < s->home.y) || (sign < 0.0f && w->position.y > s->home.y)) {
-            w->position.y = s->home.y;
-            w->subMode = static_cast<std::uint8_t>(w->subMode & ~(StepFarEnd | StepMoving));
-            if (sounds) {
-                const float at[3] = {w->position.x, w->position.y, w->position.z};
-                SeRequestAt(18, at, task, 1, 50);
-            }
-        }
+    if (sounds && !GameFreeze && (w->subMode & StepMoving)) StepSound(task, 17, 30);
+    const std::int32_t p = (w->rotation[0] >> 8) & 0xFF;
+    const float call = 2.0f * (10.0f * static_cast<float>(p) + 10.0f);
+    const bool rested = w->id > StepIdleCall;
+    const bool called = rested && (standing || PlayerInSphere(&s->home, call));
+    float y = w->position.y;
+    const StepLiftResult r =
+        StepLiftMove(mode, w->subMode, y, s->home.y, w->scale.x, w->scale.y + 0.1f, standing && rested, called, false);
+    w->position.y = y;
+    if (sounds && r.arrived) {
+        const float at[3] = {w->position.x, w->position.y, w->position.z};
+        SeRequestAt(18, at, task, 1, 50);
     }
     if (standing) w->id = 0;
     else if (w->id < StepIdleMax) ++w->id;
@@ -139,46 +116,6 @@ void StepCreate(Task* task, bool withCollider) {
 }
 
 } // namespace
-
-StepTiming StepShuttleTiming(float scaleX, float scaleY, float scaleZ) {
-    float s = scaleY + 0.1f;
-    if (s < 0.01f) s = 0.01f;
-    const float w = std::trunc(scaleZ + 0.1f);
-    const float h = std::trunc(scaleX / s + w);
-    if (!std::isfinite(h) || std::fabs(h) > 1.0e9f) return {0, 0};
-    return {static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
-}
-
-StepTiming StepSwingTiming(float scaleX, float scaleY, float scaleZ) {
-    const float s = scaleY + 0.1f;
-    // No radius: no swing (the degrees per frame would divide by zero).
-    if (scaleX == 0.0f) return {0, 0};
-    float d = 360.0f * s / (2.0f * 3.14f * scaleX);
-    if (!(d >= 0.1f)) d = 0.1f;
-    const float w = std::trunc(scaleZ + 0.1f);
-    const float h = std::trunc(90.0f / d + w);
-    if (!std::isfinite(h) || std::fabs(h) > 1.0e9f) return {0, 0};
-    return {static_cast<std::int32_t>(h), static_cast<std::int32_t>(w)};
-}
-
-float StepFraction(std::uint32_t frame, StepTiming t) {
-    // A period of 0 has no schedule: the platform stands at its home.
-    if (t.h <= 0) return 0.0f;
-    const std::uint32_t period = 2u * static_cast<std::uint32_t>(t.h);
-    const std::int32_t r = static_cast<std::int32_t>(frame % period);
-    const float span = static_cast<float>(t.h - t.w);
-    float fraction;
-    if (r < t.h) fraction = r < t.w ? 0.0f : static_cast<float>(r - t.w) / span;
-    else fraction = r - t.h < t.w ? 1.0f : 1.0f - static_cast<float>(r - t.h - t.w) / span;
-    if (!(fraction >= 0.0f)) fraction = 0.0f;
-    if (fraction > 1.0f) fraction = 1.0f;
-    return fraction;
-}
-
-float StepBob(float homeDistance, std::uint32_t frame) {
-    const std::uint32_t base = static_cast<std::uint32_t>(static_cast<std::int64_t>(homeDistance));
-    return 3.0f * kwGetSine(static_cast<Angle>(((base + frame) * 512u) & 0xFFFFu));
-}
 
 void StepInit(Task* task) { StepCreate(task, true); }
 void StepBInit(Task* task) { StepCreate(task, false); }

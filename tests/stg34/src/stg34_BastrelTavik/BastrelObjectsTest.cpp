@@ -1,6 +1,8 @@
 // The Bastrel objects' schedules as tables: light zones, steps, blocks, the
 // shutter's states, the countdown, the laser's rectangle and beams, the glow atlas.
 #include "tests/stg34/src/stg34_BastrelTavik/BastrelTestSupport.h"
+#include "src/stg22_Whirlix/o_wx_lazer.h"
+#include "src/stg27_Driftel/SlideDoor.h"
 
 #include <vector>
 
@@ -151,7 +153,7 @@ TEST(Blocks, TheGlowPeriodAndItsRamp) {
 struct Door {
     std::uint8_t state = 0;
     std::uint16_t count = 0;
-    ShutterWork work = {};
+    SlideDoorWork work = {};
     std::uint8_t sounds = 0;
     int kind;
     // Frames until the state is reached (at most 500).
@@ -159,7 +161,7 @@ struct Door {
         sounds = 0;
         int n = 0;
         while (state != target && n < 500) {
-            sounds |= ShutterStep(state, count, work, kind, condition);
+            sounds |= SlideDoorStep(state, count, work, kind, condition).sounds;
             ++n;
         }
         return n;
@@ -169,24 +171,24 @@ struct Door {
 TEST(Shutter, ASwitchDoorOpensInStagesAndSnapsShutWhenTheSwitchGoesOff) {
     Door door{.kind = 0};
     EXPECT_EQ(door.Until(1, true), 1);
-    EXPECT_EQ(door.sounds, ShutterSoundWarn);
+    EXPECT_EQ(door.sounds, SlideDoorSoundUnlock);
     EXPECT_EQ(door.Until(2, true), 15);  // 16 frames of warning in all
     const int unlock = door.Until(3, true);
     EXPECT_GE(unlock, 20);
     EXPECT_LE(unlock, 21);
-    EXPECT_FLOAT_EQ(door.work.lock, 1.0f);
+    EXPECT_FLOAT_EQ(door.work.bolt, 1.0f);
     const int slide = door.Until(4, true);
     EXPECT_GE(slide, 67);
     EXPECT_LE(slide, 68);
-    EXPECT_EQ(door.sounds, ShutterSoundOpen);
-    EXPECT_FLOAT_EQ(door.work.opening, 1.0f);
-    for (int i = 0; i < 200; ++i) ShutterStep(door.state, door.count, door.work, 0, true);
-    for (float s : door.work.settle) EXPECT_GE(s, 0.0f);
+    EXPECT_EQ(door.sounds, SlideDoorSoundOpen);
+    EXPECT_FLOAT_EQ(door.work.open, 1.0f);
+    for (int i = 0; i < 200; ++i) SlideDoorStep(door.state, door.count, door.work, 0, true);
+    for (float s : door.work.recoil) EXPECT_GE(s, 0.0f);
     EXPECT_EQ(door.state, 4);
-    ShutterStep(door.state, door.count, door.work, 0, false);
+    SlideDoorStep(door.state, door.count, door.work, 0, false);
     EXPECT_EQ(door.state, 0);
-    EXPECT_FLOAT_EQ(door.work.opening, 0.0f);
-    EXPECT_FLOAT_EQ(door.work.closedLamp, 1.0f);
+    EXPECT_FLOAT_EQ(door.work.open, 0.0f);
+    EXPECT_FLOAT_EQ(door.work.lampA, 1.0f);
 }
 
 TEST(Shutter, TheAutomaticDoorFinishesWhatItStarted) {
@@ -197,26 +199,30 @@ TEST(Shutter, TheAutomaticDoorFinishesWhatItStarted) {
     EXPECT_EQ(door.Until(5, false), 1);
     // Back while closing: it closes fully and settles first.
     EXPECT_LT(door.Until(6, true), 500);
-    EXPECT_EQ(door.sounds & ShutterSoundClose, ShutterSoundClose);
-    EXPECT_FLOAT_EQ(door.work.opening, 0.0f);
+    EXPECT_EQ(door.sounds & SlideDoorSoundClose, SlideDoorSoundClose);
+    EXPECT_FLOAT_EQ(door.work.open, 0.0f);
     EXPECT_EQ(door.Until(0, true), 21);
-    for (float s : door.work.settle) EXPECT_LE(s, 0.0f);
+    for (float s : door.work.recoil) EXPECT_LE(s, 0.0f);
     EXPECT_EQ(door.Until(1, true), 1);
 }
 
 TEST(Shutter, OnlyTheAutomaticDoorNearerTheCameraThanItsPlayerIsSeenThrough) {
+    // Stage 22's doors (every kind) are seen through the same way.
     const struct {
         int kind;
-        bool demo;
+        bool everyKind, demo;
         float door, player;
         bool seeThrough;
     } cases[] = {
-        {3, false, -50.0f, -100.0f, true},  {3, false, -150.0f, -100.0f, false}, {3, false, -100.0f, -100.0f, false},
-        {3, true, -50.0f, -100.0f, false},  {0, false, -50.0f, -100.0f, false},  {2, false, -50.0f, -100.0f, false},
+        {3, false, false, -50.0f, -100.0f, true},  {3, false, false, -150.0f, -100.0f, false},
+        {3, false, false, -100.0f, -100.0f, false}, {3, false, true, -50.0f, -100.0f, false},
+        {0, false, false, -50.0f, -100.0f, false}, {2, false, false, -50.0f, -100.0f, false},
+        {0, true, false, -50.0f, -100.0f, true},   {1, true, true, -50.0f, -100.0f, false},
+        {2, true, false, -150.0f, -100.0f, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ShutterSeeThrough(c.kind, c.demo, c.door, c.player), c.seeThrough)
-            << c.kind << " " << c.demo << " " << c.door << " " << c.player;
+        EXPECT_EQ(SlideDoorSeeThrough(c.kind, c.everyKind, c.demo, c.door, c.player), c.seeThrough)
+            << c.kind << " " << c.everyKind << " " << c.demo << " " << c.door << " " << c.player;
 }
 
 TEST(CountDown, TicksQuickenAsTimeRunsOut) {
@@ -275,43 +281,47 @@ TEST(CountDown, AHeldCountdownKeepsItsTimeAndTheStop) {
 }
 
 TEST(Lazer, TheTrackingRectangleAndTheRows) {
+    // A player far off the fence: his tracker stops at the rectangle's corner.
     const struct {
         float sx, sy;
         std::int32_t n;
         float hx, hy;
     } cases[] = {{50.0f, 20.0f, 1, 54.0f, 2.5f}, {50.0f, 100.0f, 1, 54.0f, 2.5f}, {50.0f, 20.0f, 3, 54.0f, 37.5f}};
     for (const auto& c : cases) {
-        const LazerRect r = LazerRectangle(c.sx, c.sy, c.n);
-        EXPECT_FLOAT_EQ(r.halfX, c.hx);
-        EXPECT_FLOAT_EQ(r.halfY, c.hy);
+        const LazerPoint far = LazerClamp(1.0e6f, -1.0e6f, c.sx, c.sy, c.n);
+        EXPECT_FLOAT_EQ(far.x, c.hx);
+        EXPECT_FLOAT_EQ(far.y, -c.hy);
     }
-    EXPECT_EQ(LazerRows(0.0f), 1);
-    EXPECT_EQ(LazerRows(-3.0f), 1);
-    EXPECT_EQ(LazerRows(2.7f), 2);
+    EXPECT_EQ(LazerBeams(0.0f), 1);
+    EXPECT_EQ(LazerBeams(-3.0f), 1);
+    EXPECT_EQ(LazerBeams(2.7f), 2);
 }
 
 TEST(Lazer, BeamSegmentsAreClampedAndVanishDuringATimeStop) {
-    const LazerSegment a = LazerBeamSegment(0.0f, 5.0f, 20.0f);
-    EXPECT_FLOAT_EQ(a.x0, -5.0f);
-    EXPECT_FLOAT_EQ(a.x1, 5.0f);
-    const LazerSegment b = LazerBeamSegment(-30.0f, 20.0f, 20.0f);
-    EXPECT_FLOAT_EQ(b.x0, -20.0f);
-    EXPECT_FLOAT_EQ(b.x1, -10.0f);
-    for (float s : {11.0f, 50.0f}) {
-        const LazerSegment stop = LazerBeamRow(s, 7, true);
-        EXPECT_FLOAT_EQ(stop.x1 - stop.x0, 0.0f) << s;
+    const struct {
+        float s;
+        std::int32_t t;
+        bool stopped;
+        float x0, x1;
+    } cases[] = {
+        // s 50, L 200: odd t runs c = 5t mod L - 100 with half length 40.
+        {50.0f, 19, false, -45.0f, 35.0f},  // wholly inside
+        {50.0f, 3, false, -50.0f, -45.0f},  // cut at the near post
+        {50.0f, 1, false, -50.0f, -50.0f},  // wholly past it: no length
+        // Even t starts half a length on, half length 38.
+        {50.0f, 2, false, -28.0f, 48.0f},
+        // A fence of no width still has a length of 1 to run the pulses along.
+        {0.0f, 5, false, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const LazerSpan span = LazerSpanAt(c.s, c.t, c.stopped);
+        EXPECT_FLOAT_EQ(span.s, c.x0) << c.s << " " << c.t;
+        EXPECT_FLOAT_EQ(span.e, c.x1) << c.s << " " << c.t;
     }
-    // s 50, L 200: odd t runs c = 5t mod L - 100, even t starts half a length on.
-    const LazerSegment odd = LazerBeamRow(50.0f, 3, false);
-    EXPECT_FLOAT_EQ(odd.x0, -50.0f);
-    EXPECT_FLOAT_EQ(odd.x1, -45.0f);
-    const LazerSegment even = LazerBeamRow(50.0f, 2, false);
-    EXPECT_FLOAT_EQ(even.x0, -28.0f);
-    EXPECT_FLOAT_EQ(even.x1, 48.0f);
-    // A fence of no width still has a length of 1 to run the pulses along.
-    const LazerSegment thin = LazerBeamRow(0.0f, 5, false);
-    EXPECT_FLOAT_EQ(thin.x0, 0.0f);
-    EXPECT_FLOAT_EQ(thin.x1, 0.0f);
+    for (float s : {11.0f, 50.0f}) {
+        const LazerSpan stop = LazerSpanAt(s, 7, true);
+        EXPECT_FLOAT_EQ(stop.e - stop.s, 0.0f) << s;
+    }
 }
 
 TEST(ElePil, AtlasCoordinatesTruncateTowardZero) {

@@ -246,14 +246,16 @@ TEST_F(ShadeTextureRenderTest, RendersIntoTheTextureFromHighAboveWithItsProjecti
         KwMatrix projection;
         const KwVector centre = {10, 2, -5};
         ShadeTextureRender(c.size, &centre, &projection, nullptr, nullptr, target);
-        // Viewport and scissor (0, 0, size, size) in 640 x 480 units.
+        // Viewport (0, 0, size, size) in 640 x 480 units; the drawing takes the whole
+        // target (the projection below maps onto all of it), and the scissor asked
+        // for in screen units comes back when the target is left.
         float viewport[4], scissor[4];
         device_->GetViewport(viewport);
         device_->GetScissorRect(scissor);
         EXPECT_FLOAT_EQ(viewport[2], c.size * 2.0f);
         EXPECT_FLOAT_EQ(viewport[3], c.size * 1.5f);
-        EXPECT_FLOAT_EQ(scissor[2], c.size * 2.0f);
-        EXPECT_FLOAT_EQ(scissor[3], c.size * 1.5f);
+        EXPECT_FLOAT_EQ(scissor[2], static_cast<float>(target->GetWidth()));
+        EXPECT_FLOAT_EQ(scissor[3], static_cast<float>(target->GetHeight()));
         // The frustum (near 500, far 15000) is the projection; the texture the target.
         KwMatrix44 frustum;
         kwMakeFrustumMatrix(&frustum, 1.0f, -1.0f, -1.0f, 1.0f, 500.0f, 15000.0f);
@@ -261,6 +263,9 @@ TEST_F(ShadeTextureRenderTest, RendersIntoTheTextureFromHighAboveWithItsProjecti
         EXPECT_EQ(kwRenderToTexture, 1);
         EXPECT_EQ(CallsStarting("SetRenderTarget 0"), std::vector<std::string>{"SetRenderTarget 0"});
         kwEndRenderToTexture();
+        device_->GetScissorRect(scissor);
+        EXPECT_FLOAT_EQ(scissor[2], c.size * 2.0f);
+        EXPECT_FLOAT_EQ(scissor[3], c.size * 1.5f);
         EXPECT_EQ(kwGetMatrixStackDepth(), 1);
         kwPopMatrixStack();
         auto uv = [&](KwVector p) {
