@@ -43,6 +43,11 @@
 //   CoursePartKind 108: -> model, -> collision node, exit 3 x f32, i32 turn, (24..95 not read),
 //                      u32 extra, -> poster placements, i32 poster count (0..4)
 //   CoursePoster   16: 3 x f32, i32 yaw
+//   PetMotionRow   28: -> pet motion, u16 mode, u16 tag, i32 next row, i32 change frames,
+//                      f32 start, f32 end, f32 speed (the native row is the MotionTableRow)
+//   PetMotion       8: -> node entries (one per body node), u32 frames
+//   PetMotionNode  16: -> position keys, -> angle keys, u32 position keys, u32 angle keys
+//   pet keys       position 16: u32 frame, 3 x f32;  angle 8: u16 frame, 3 x u16
 #include <cstdint>
 
 #include "graphics/kw/KwObject.h"
@@ -103,6 +108,11 @@ enum class DataKind : std::uint8_t {
     UvIndex,        // its index table (measured)
     UvAnimRow,      // a row of a stage's UV record table ("uvcd_stgNN")
     LampRow,        // a row of a stage's pulsing-lamp table ("ligc_stgNN")
+    PetMotionRow,   // a row of the pets' motion table ("al_motion_table"); context: body nodes
+    PetMotion,      // a pet motion (KwMotion over PetMotionNode entries); context: body nodes
+    PetMotionNodes, // its node entries, one per body node in pre-order
+    PetPositionKeys,
+    PetAngleKeys,
     Count
 };
 
@@ -151,6 +161,23 @@ struct DataMotionRow {
     std::int16_t slot;
     std::uint16_t nodeCount;
     KwMotion* motion;
+};
+
+// A pet motion's keys and node entries: a pet motion is a KwMotion (no
+// tracks of its own kind) whose node data is one PetMotionNode per body node
+// in pre-order; a null key list keeps the node's own value.
+struct PetPositionKey {
+    std::uint32_t frame;
+    float x, y, z;
+};
+struct PetAngleKey {
+    std::uint16_t frame;
+    std::uint16_t x, y, z;
+};
+struct PetMotionNode {
+    const PetPositionKey* positions;
+    const PetAngleKey* angles;
+    std::uint32_t positionCount, angleCount;
 };
 
 // One row of the kart models table ("specialInfo"), one per kart kind.
