@@ -3,8 +3,9 @@
 // pet (the 40-node tree of "AL_RootObject"): standing and breathing, walking,
 // sitting, lying, sleeping and a cheer. Position keys are the node's whole
 // position (the sample's body trees share one reference), angle keys turn the
-// node about z, y and x. Looping rows play round; the others stand at their
-// last frame, so a behaviour waiting for a motion goes on when it has played.
+// node about z, y and x. Looping rows play their motion round; the others play
+// 60 frames and stand there, so a behaviour waiting for a motion goes on after
+// a second.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 
 #include "graphics/kw/KwMotionCtrl.h"
@@ -51,7 +52,7 @@ struct Motion {
 
 // A torso position at height y (the sample torso stands 1.3 above the root).
 PetPositionKey TorsoAt(std::uint32_t frame, float y, float z = 0.0f) { return {frame, 0.0f, y, z}; }
-PetAngleKey Turn(std::uint16_t frame, int z, int y, int x) { return {frame, A(z), A(y), A(x)}; }
+PetAngleKey Turn(std::uint16_t frame, int z, int y, int x) { return {frame, A(x), A(y), A(z)}; }
 
 struct Motions {
     Motion stand{90}, walk{40}, sit{90}, lie{120}, sleep{120}, cheer{30};
@@ -79,23 +80,24 @@ struct Motions {
             .Ang(ArmL, {Turn(0, 55, 0, 0), Turn(89, 55, 0, 0)})
             .Ang(Head, {Turn(0, 0, 0, 8), Turn(45, -6, 0, 10), Turn(89, 0, 0, 8)})
             .Seal();
-        // Lying on the belly, head raised, feet kicking slowly behind.
-        lie.Pos(Torso, {TorsoAt(0, 0.55f), TorsoAt(119, 0.55f)})
-            .Ang(Torso, {Turn(0, 0, 0, 60), Turn(119, 0, 0, 60)})
-            .Ang(Head, {Turn(0, 0, 0, -45), Turn(60, 0, 8, -45), Turn(119, 0, 0, -45)})
-            .Ang(FootR, {Turn(0, 0, 0, 20), Turn(30, 0, 0, 60), Turn(60, 0, 0, 20), Turn(90, 0, 0, 60), Turn(119, 0, 0, 20)})
-            .Ang(FootL, {Turn(0, 0, 0, 60), Turn(30, 0, 0, 20), Turn(60, 0, 0, 60), Turn(90, 0, 0, 20), Turn(119, 0, 0, 60)})
-            .Ang(ArmR, {Turn(0, -10, 60, 0), Turn(119, -10, 60, 0)})
-            .Ang(ArmL, {Turn(0, 10, 60, 0), Turn(119, 10, 60, 0)})
+        // Lying down: the body low on the ground leaning forward a little, the
+        // feet out in front, the feet swinging slowly.
+        lie.Pos(Torso, {TorsoAt(0, 0.6f), TorsoAt(119, 0.6f)})
+            .Ang(Torso, {Turn(0, 0, 0, 12), Turn(119, 0, 0, 12)})
+            .Ang(Head, {Turn(0, 0, 0, -10), Turn(60, 0, 8, -10), Turn(119, 0, 0, -10)})
+            .Ang(FootR, {Turn(0, 0, 0, -60), Turn(30, 0, 0, -80), Turn(60, 0, 0, -60), Turn(90, 0, 0, -80), Turn(119, 0, 0, -60)})
+            .Ang(FootL, {Turn(0, 0, 0, -80), Turn(30, 0, 0, -60), Turn(60, 0, 0, -80), Turn(90, 0, 0, -60), Turn(119, 0, 0, -80)})
+            .Ang(ArmR, {Turn(0, -50, 20, 0), Turn(119, -50, 20, 0)})
+            .Ang(ArmL, {Turn(0, 50, 20, 0), Turn(119, 50, 20, 0)})
             .Seal();
-        // Asleep on the belly, head down on the arms, breathing slowly.
-        sleep.Pos(Torso, {TorsoAt(0, 0.5f), TorsoAt(60, 0.58f), TorsoAt(119, 0.5f)})
-            .Ang(Torso, {Turn(0, 0, 0, 70), Turn(119, 0, 0, 70)})
-            .Ang(Head, {Turn(0, 0, 0, -20), Turn(60, 0, 0, -16), Turn(119, 0, 0, -20)})
-            .Ang(FootR, {Turn(0, 0, 0, 70), Turn(119, 0, 0, 70)})
-            .Ang(FootL, {Turn(0, 0, 0, 70), Turn(119, 0, 0, 70)})
-            .Ang(ArmR, {Turn(0, -10, 80, 0), Turn(119, -10, 80, 0)})
-            .Ang(ArmL, {Turn(0, 10, 80, 0), Turn(119, 10, 80, 0)})
+        // Asleep: curled low, head nodding down, breathing slowly.
+        sleep.Pos(Torso, {TorsoAt(0, 0.55f), TorsoAt(60, 0.62f), TorsoAt(119, 0.55f)})
+            .Ang(Torso, {Turn(0, 0, 0, 10), Turn(119, 0, 0, 10)})
+            .Ang(Head, {Turn(0, 0, 0, 14), Turn(60, 0, 0, 18), Turn(119, 0, 0, 14)})
+            .Ang(FootR, {Turn(0, 0, 0, -70), Turn(119, 0, 0, -70)})
+            .Ang(FootL, {Turn(0, 0, 0, -70), Turn(119, 0, 0, -70)})
+            .Ang(ArmR, {Turn(0, -60, 0, 0), Turn(119, -60, 0, 0)})
+            .Ang(ArmL, {Turn(0, 60, 0, 0), Turn(119, 60, 0, 0)})
             .Ang(EarR, {Turn(0, -40, 0, 0), Turn(119, -40, 0, 0)})
             .Ang(EarL, {Turn(0, 40, 0, 0), Turn(119, 40, 0, 0)})
             .Seal();
@@ -141,7 +143,9 @@ struct Table {
             case 190: case 282: case 497: case 498: m = &motions.cheer; break;
             default: break;
             }
-            const float last = static_cast<float>(m->motion.frameCount - 1);
+            // A row that stands at its end plays 60 frames whatever its motion's
+            // length, so behaviours waiting for it go on after a second.
+            const float last = Looping(i) ? static_cast<float>(m->motion.frameCount - 1) : 59.0f;
             rows[static_cast<std::size_t>(i)] = {&m->motion, static_cast<std::uint16_t>(Looping(i) ? 0 : 3), 0, -1, -15,
                                                  0.0f, last, speed};
         }
