@@ -21,6 +21,70 @@ std::uint32_t EntRgba(int r, int g, int b, float alpha) {
     return static_cast<std::uint32_t>(r) << 24 | static_cast<std::uint32_t>(g) << 16 | static_cast<std::uint32_t>(b) << 8 | a;
 }
 
+// ---- The entrance common pictures ------------------------------------------------------------------
+// Frames of the area's common menu pictures (the fourth list the entrance
+// master loads): picture, size and texture rectangle in 1/256 of the picture.
+// The bars come in three pieces (cap, stretched middle, cap).
+struct EntFrameRow {
+    std::int8_t texture; // -1: no picture
+    float width, height, left, top, right, bottom;
+};
+constexpr int EntCommonList = 3;
+constexpr EntFrameRow EntBarCap[2][3] = {
+    {{0, 16, 48, 0, 32, 64, 224}, {0, 32, 48, 64, 32, 192, 224}, {0, 16, 48, 192, 32, 256, 224}},
+    {{1, 16, 48, 0, 32, 64, 224}, {1, 32, 48, 64, 32, 192, 224}, {1, 16, 48, 192, 32, 256, 224}}};
+
+EntFrameRow EntFrame(int frame) {
+    switch (frame) {
+    case 16: case 20: return {3, 24, 24, 0, 0, 128, 128};       // ornament
+    case 21: case 22: case 23: case 66: case 67: case 68: return EntBarCap[0][(frame - (frame >= 66 ? 66 : 21))];
+    case 17: case 18: case 19: return EntBarCap[1][frame - 17];  // underlay
+    case 82: case 83: case 84: return EntBarCap[1][frame - 82]; // halo
+    case 70: case 71: case 72: case 73: case 74: case 75: case 89: case 91: return {4, 24, 24, 0, 0, 128, 128};
+    case 90: return {4, 24, 24, 0, 128, 128, 256};
+    case 92: return {3, 24, 24, 0, 128, 128, 256};             // lock
+    case 135: return {3, 24, 24, 128, 0, 256, 128};            // arrow
+    case 150: return {2, 64, 64, 0, 0, 256, 256};              // glow
+    case 151: return {3, 20, 20, 128, 128, 256, 256};          // level star
+    default: return {-1, 0, 0, 0, 0, 0, 0};
+    }
+}
+
+void EntTint(std::uint32_t rgba) {
+    AL_SetSpriteColor(static_cast<float>(rgba & 0xFF) / 255.0f, static_cast<float>((rgba >> 8) & 0xFF) / 255.0f,
+                      static_cast<float>((rgba >> 16) & 0xFF) / 255.0f, static_cast<float>(rgba >> 24) / 255.0f);
+}
+
+AL_Sprite EntSpriteOf(const EntFrameRow& r) {
+    return {0, r.width, r.height, r.left, r.top, r.right, r.bottom, AL_AreaTexList(EntCommonList), r.texture};
+}
+
+// A frame stretched over a rectangle in a colour (RGBA).
+void EntFrameRect(int frame, std::uint32_t rgba, float x0, float y0, float x1, float y1, float z) {
+    const EntFrameRow r = EntFrame(frame);
+    if (r.texture < 0 || x1 <= x0 || y1 <= y0) return;
+    const AL_Sprite sprite = EntSpriteOf(r);
+    EntTint(rgba);
+    AL_DrawSpriteRect(&sprite, x0, y0, x1, y1, z);
+    AL_SetSpriteColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// A bar of three frames (first, first + 1, first + 2) across x0..x1, y0..y1:
+// the caps keep their width, the middle stretches.
+void EntFrameBar(int first, std::uint32_t rgba, float x0, float y0, float x1, float y1, float z) {
+    const float cap = std::min((y1 - y0) / 3.0f, (x1 - x0) * 0.5f);
+    EntFrameRect(first, rgba, x0, y0, x0 + cap, y1, z);
+    EntFrameRect(first + 1, rgba, x0 + cap, y0, x1 - cap, y1, z);
+    EntFrameRect(first + 2, rgba, x1 - cap, y0, x1, y1, z);
+}
+
+// A frame centred at (x, y) at a scale.
+void EntFrameAt(int frame, std::uint32_t rgba, float x, float y, float z, float scale = 1.0f) {
+    const EntFrameRow r = EntFrame(frame);
+    const float w = r.width * scale * 0.5f, h = r.height * scale * 0.5f;
+    EntFrameRect(frame, rgba, x - w, y - h, x + w, y + h, z);
+}
+
 void EntBusy() {
     if (EntranceMenu) EntranceMenu->busy = 1;
 }
@@ -284,8 +348,17 @@ void RaceSelectItemDisplay(Task* task) {
                                                  {144, 53, 58},   {255, 95, 155}, {160, 160, 160}};
     const auto& c = Tints[std::min(p->kind, 6)];
     const float half = 17.0f * p->scale, width = 100.0f * p->scale;
-    if (p->glow > 0.0f) AL_DrawRectColor(EntRgba(248, 201, 58, p->glow), p->x - width - 6, p->y - half - 4, p->x + width + 6, p->y + half + 4, 0.96f);
-    AL_DrawRectColor(EntRgba(c[0], c[1], c[2], 1.0f), p->x - width, p->y - half, p->x + width, p->y + half, 0.95f);
+    const bool under = p->glow > 0.0f; // the glow rises while the cursor is on the panel
+    if (under) {
+        // The panel under the cursor: its dark underlay, the glow pulsing behind.
+        EntFrameAt(150, EntRgba(248, 201, 58, p->glow * 0.8f), p->x, p->y, 0.965f, (width + 10.0f) / 32.0f);
+        EntFrameBar(17, EntRgba(255, 255, 255, 1.0f), p->x - width - 6, p->y - half - 4, p->x + width + 6, p->y + half + 4, 0.96f);
+    }
+    EntFrameBar(21, under ? EntRgba(23, 171, 234, 1.0f) : EntRgba(c[0], c[1], c[2], 1.0f), p->x - width, p->y - half,
+                p->x + width, p->y + half, 0.95f);
+    EntFrameAt(16, EntRgba(255, 255, 255, 1.0f), p->x - width + 10, p->y, 0.945f, 0.6f);
+    EntFrameAt(20, EntRgba(255, 255, 255, 1.0f), p->x + width - 10, p->y, 0.945f, 0.6f);
+    if (p->kind == 7) EntFrameAt(135, EntRgba(255, 255, 255, 1.0f), p->x - width - 14, p->y, 0.94f, 0.8f);
     EntDrawText(AL_MsgGetStr(p->kind <= 5 ? 2 + p->kind : 8), p->x, p->y - 12, true);
 }
 
@@ -362,7 +435,8 @@ void CourseItemDisplay(Task* task) {
         const bool on = rowOn && (c->kind == 0 || m->column == c->column);
         const std::uint32_t tint = on ? EntRgba(248, 201, 58, 1.0f) : c->kind == 3 ? EntRgba(255, 95, 155, 1.0f)
                                    : RaceChoice.kind == RaceJewel ? EntRgba(190, 96, 255, 1.0f) : EntRgba(239, 124, 112, 1.0f);
-        AL_DrawRectColor(tint, x - 70, y - 16, x + 70, y + 16, 0.95f);
+        if (on) EntFrameBar(82, EntRgba(255, 255, 255, 1.0f), x - 76, y - 20, x + 76, y + 20, 0.96f);
+        EntFrameBar(66, tint, x - 70, y - 16, x + 70, y + 16, 0.95f);
         EntDrawText(AL_MsgGetStr(9 + c->course), x - 62, y - 12, false);
     } else if (c->kind == 1) {
         const int levels = RaceChoice.kind == RaceJewel ? 5 : 3;
@@ -371,7 +445,8 @@ void CourseItemDisplay(Task* task) {
             const float mx = x + 22 + 29 * static_cast<float>(level);
             const int mark = AL_EntranceLevelMark(level, won, entered);
             const std::uint32_t tint = mark == 0 ? EntRgba(230, 40, 40, 1.0f) : mark <= 2 ? EntRgba(23, 171, 234, 1.0f) : EntRgba(180, 180, 180, 1.0f);
-            AL_DrawRectColor(tint, mx - 11, y - 11, mx + 11, y + 11, 0.94f);
+            EntFrameRect(RaceChoice.kind == RaceJewel ? 73 : 70, tint, mx - 11, y - 11, mx + 11, y + 11, 0.94f);
+            if (mark <= 2) EntFrameAt(151, EntRgba(255, 255, 255, 1.0f), mx, y, 0.935f, 0.8f);
             if (rowOn && m->column == level) AL_DrawRectColor(EntRgba(255, 255, 255, 1.0f), mx - 13, y + 12, mx + 13, y + 15, 0.93f);
         }
     } else if (c->kind == 4) {
@@ -387,10 +462,18 @@ void CourseItemDisplay(Task* task) {
         const int level = c->course;
         const int mark = AL_EntranceLevelMark(level, AL_RaceLevelWon(first), AL_RaceLevelEntered(first));
         const bool on = rowOn && m->column == c->column;
-        AL_DrawRectColor(on ? EntRgba(248, 201, 58, 1.0f) : EntRgba(60, 90, 160, 1.0f), x - 36, y - 30, x + 36, y + 30, 0.95f);
-        const std::uint32_t face = mark == 0 ? EntRgba(255, 255, 255, 1.0f) : mark == 1 ? EntRgba(100, 100, 100, 1.0f)
-                                   : mark == 2 ? EntRgba(0, 0, 0, 1.0f) : EntRgba(40, 40, 40, 1.0f);
-        AL_DrawRectColor(face, x - 28, y - 22, x + 28, y + 22, 0.94f);
+        EntFrameRect(on ? 90 : 89, on ? EntRgba(255, 255, 255, 1.0f) : EntRgba(60, 90, 160, 1.0f), x - 36, y - 30, x + 36, y + 30, 0.95f);
+        if (mark <= 1) {
+            // The level's face, greyed once won.
+            const std::uint32_t face = mark == 0 ? EntRgba(255, 255, 255, 1.0f) : EntRgba(100, 100, 100, 1.0f);
+            AL_DrawRectColor(face, x - 28, y - 22, x + 28, y + 22, 0.94f);
+            EntFrameAt(151, mark == 0 ? EntRgba(248, 201, 58, 1.0f) : EntRgba(60, 60, 60, 1.0f), x, y, 0.935f, 1.6f);
+        } else {
+            // A locked level: the cell in black with the lock over it.
+            EntFrameRect(91, EntRgba(0, 0, 0, 1.0f), x - 28, y - 22, x + 28, y + 22, 0.94f);
+            EntFrameAt(92, mark == 2 ? EntRgba(255, 255, 255, 1.0f) : EntRgba(100, 100, 100, 1.0f), x, y, 0.935f,
+                       mark == 2 ? 1.4f : 1.2f);
+        }
     }
 }
 

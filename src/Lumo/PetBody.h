@@ -6,6 +6,7 @@
 // this header; the records here live inside PetWork.
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
+#include "src/main_gc/DataRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -78,32 +79,15 @@ struct PetHeldModel {
     float scale, target;
 };
 
-// A pet motion: per body node (pre-order) its position keys and angle keys.
-// Native records carry the key counts the walk is bounded by.
-struct PetPositionKey {
-    std::uint32_t frame;
-    float x, y, z;
-};
-struct PetAngleKey {
-    std::uint16_t frame;
-    std::uint16_t x, y, z;
-};
-struct PetMotionNode {
-    const PetPositionKey* positions;
-    const PetAngleKey* angles;
-    std::uint32_t positionCount, angleCount;
-};
-struct PetMotion {
-    const PetMotionNode* nodes;
-    std::uint32_t frameCount;
-    std::uint32_t nodeCount;
-};
+// A pet motion is a KwMotion whose node data is one PetMotionNode per body
+// node in pre-order (src/main_gc/DataRecords.h): position and angle keys,
+// the walk bounded by their counts and by the motion's node count.
 // The motions the body walk poses the body with (the motion controller of the
 // pet's behaviours fills it; flag bit 1 blends in the second motion).
 struct PetMotionState {
-    const PetMotion* motion;
+    const KwMotion* motion;
     float frame;
-    const PetMotion* second;
+    const KwMotion* second;
     float secondFrame;
     float blend;
     std::uint32_t flags;
@@ -196,7 +180,10 @@ void AL_ShapeNodeMotion(ShapeNode* node);
 // The key pair of a frame in `count` keys, bounded (key search of the walk).
 std::uint32_t AL_ShapeFindKey(const PetPositionKey* keys, std::uint32_t count, float frame);
 // The built-in idle motion that poses a body whose behaviours set none.
-const PetMotion* AL_IdleMotion();
+const KwMotion* AL_IdleMotion();
+// The body's motions taken from the pet's main motion controller (rows whose
+// motion has no node entries leave the idle motion playing).
+void AL_MotionPoseFromCtrl(PetWork* pet);
 
 // Parts, attachments and holding.
 void AL_PartSet(Task* task, int slot, int id);

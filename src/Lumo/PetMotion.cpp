@@ -4,6 +4,7 @@
 // its land mode (the ordinary land, a race area's height grid, or the race
 // track) and tells its move work the water level of its garden.
 #include "src/Lumo/PetMindInternal.h"
+#include "src/main_gc/DataDll.h"
 
 #include <array>
 
@@ -42,7 +43,14 @@ bool ValidRow(int row) { return row >= 0 && row < PetMotionRows; }
 
 } // namespace
 
-const MotionTableRow* AL_MotionTable() { return OwnTable.data(); }
+// The data library's table "al_motion_table"; without it (no library, or a
+// table that does not decode) the program's own rows keep the behaviours
+// running and the idle motion poses the body.
+const MotionTableRow* AL_MotionTable() {
+    const auto* rows = static_cast<const MotionTableRow*>(
+        DataDllLookupAs("al_motion_table", DataKind::PetMotionRow, PetMotionRows, ShapeNodeCount));
+    return rows ? rows : OwnTable.data();
+}
 
 void AL_MotionInit(Task* task) {
     PetWork* pet = AL_PetWorkOf(task);
@@ -50,6 +58,7 @@ void AL_MotionInit(Task* task) {
     InitMotionCtrl(&pet->mind.motion, AL_MotionTable(), PetMotionRows);
     pet->mind.motionSpeed = 0.0f;
     pet->shape.motion = {AL_IdleMotion(), 0.0f, nullptr, 0.0f, 0.0f, 0};
+    AL_MotionPoseFromCtrl(pet);
 }
 
 void AL_MotionAdvance(Task* task) {
@@ -63,7 +72,11 @@ void AL_MotionAdvance(Task* task) {
         pet->mind.motionSpeed = 0.0f;
     }
     PetMotionState& m = pet->shape.motion;
-    if (!m.motion) return;
+    if (Ctrl(task) && pet->mind.motion.motion && pet->mind.motion.motion->nodeData) {
+        AL_MotionPoseFromCtrl(pet);
+        return;
+    }
+    m = {AL_IdleMotion(), m.motion == AL_IdleMotion() ? m.frame : 0.0f, nullptr, 0.0f, 0.0f, 0};
     m.frame += speed;
     if (m.frame >= static_cast<float>(m.motion->frameCount)) m.frame = 0.0f;
 }

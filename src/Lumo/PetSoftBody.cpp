@@ -16,9 +16,9 @@ namespace {
 // The motion latched for one walk; nodes are visited in pre-order, so the
 // node counter names the motion's node entry.
 struct LatchedMotion {
-    const PetMotion* motion = nullptr;
+    const KwMotion* motion = nullptr;
     float frame = 0.0f;
-    const PetMotion* second = nullptr;
+    const KwMotion* second = nullptr;
     float secondFrame = 0.0f;
     float blend = 0.0f;
 };
@@ -34,9 +34,9 @@ Angle AngleLerp(Angle a, Angle b, float t) {
     return static_cast<Angle>(static_cast<std::uint16_t>(a + static_cast<int>(static_cast<float>(d) * t)));
 }
 
-const PetMotionNode* MotionNode(const PetMotion* motion, std::uint32_t index) {
-    if (!motion || !motion->nodes || index >= motion->nodeCount) return nullptr;
-    return &motion->nodes[index];
+const PetMotionNode* MotionNode(const KwMotion* motion, std::uint32_t index) {
+    if (!motion || !motion->nodeData || index >= motion->nodeCount) return nullptr;
+    return &static_cast<const PetMotionNode*>(motion->nodeData)[index];
 }
 
 // The key search: from the first key step forward while the current key lies
@@ -68,7 +68,7 @@ void KeyPair(const Key* keys, std::uint32_t count, std::uint32_t frames, float f
     *t = std::clamp(*t, 0.0f, 1.0f);
 }
 
-bool MotionPosition(const PetMotion* motion, float frame, const ShapeNode* node, float out[3]) {
+bool MotionPosition(const KwMotion* motion, float frame, const ShapeNode* node, float out[3]) {
     const PetMotionNode* entry = MotionNode(motion, WalkCounter);
     if (!entry || !entry->positions || entry->positionCount == 0) return false;
     const PetPositionKey *k0, *k1;
@@ -80,7 +80,7 @@ bool MotionPosition(const PetMotion* motion, float frame, const ShapeNode* node,
     return true;
 }
 
-bool MotionAngles(const PetMotion* motion, float frame, Angle out[3]) {
+bool MotionAngles(const KwMotion* motion, float frame, Angle out[3]) {
     const PetMotionNode* entry = MotionNode(motion, WalkCounter);
     if (!entry || !entry->angles || entry->angleCount == 0) return false;
     const PetAngleKey *k0, *k1;
@@ -427,8 +427,25 @@ const PetMotionNode IdleNodes[ShapeNodeCount] = {
     {}, {nullptr, IdleBody, 0, 3}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
     {nullptr, IdleHead, 0, 3},
 };
-const PetMotion IdleMotion = {IdleNodes, IdleFrames, ShapeNodeCount};
+const KwMotion IdleMotion = {const_cast<PetMotionNode*>(IdleNodes), IdleFrames, 0, 0, ShapeNodeCount};
 
 } // namespace
 
-const PetMotion* AL_IdleMotion() { return &IdleMotion; }
+const KwMotion* AL_IdleMotion() { return &IdleMotion; }
+
+// The pose follows the pet's main motion controller: its motion and frame,
+// and while it changes rows the incoming motion blended in by its ratio.
+void AL_MotionPoseFromCtrl(PetWork* pet) {
+    const MotionCtrl& c = pet->mind.motion;
+    const auto posed = [](const KwMotion* m) { return m && m->nodeData && m->nodeCount ? m : nullptr; };
+    const KwMotion* current = posed(c.motion);
+    if (!current) return; // a row without a body pose: the idle motion plays on
+    PetMotionState& m = pet->shape.motion;
+    m.motion = current;
+    m.frame = c.frame;
+    const KwMotion* next = (c.flags & kMotionCtrlBlending) ? posed(c.nextMotion) : nullptr;
+    m.second = next;
+    m.secondFrame = next ? c.nextFrame : 0.0f;
+    m.blend = next ? std::clamp(c.blend, 0.0f, 1.0f) : 0.0f;
+    m.flags = next ? (m.flags | 2u) : (m.flags & ~2u);
+}

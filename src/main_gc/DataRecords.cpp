@@ -6,6 +6,7 @@
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwGcModel.h"
 #include "graphics/kw/KwModelChunks.h"
+#include "graphics/kw/KwMotionCtrl.h"
 #include "graphics/kw/KwSprite.h"
 #include "src/land/Land.h"
 #include "src/sound/SeSlot.h"
@@ -255,6 +256,11 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::LampRow: return 8;
     case DataKind::MaterialTagRow: return 12;
     case DataKind::MaterialTag: return 12;
+    case DataKind::PetMotionRow: return 28;
+    case DataKind::PetMotion: return 8;
+    case DataKind::PetMotionNodes: return 16;
+    case DataKind::PetPositionKeys: return 16;
+    case DataKind::PetAngleKeys: return 8;
     case DataKind::Count: break;
     }
     return 0;
@@ -306,6 +312,11 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::LampRow: return sizeof(DataLampRow);
     case DataKind::MaterialTagRow: return sizeof(DataMaterialTagRow);
     case DataKind::MaterialTag: return sizeof(DataMaterialTag);
+    case DataKind::PetMotionRow: return sizeof(MotionTableRow);
+    case DataKind::PetMotion: return sizeof(KwMotion);
+    case DataKind::PetMotionNodes: return sizeof(PetMotionNode);
+    case DataKind::PetPositionKeys: return sizeof(PetPositionKey);
+    case DataKind::PetAngleKeys: return sizeof(PetAngleKey);
     case DataKind::Count: break;
     }
     return 0;
@@ -544,6 +555,56 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
         Follow(io, 0, &r->object, DataKind::ChunkObject, 1);
         break;
     }
+    case DataKind::PetMotionRow: {
+        auto* r = static_cast<MotionTableRow*>(native);
+        Put(io, 4, &r->mode);
+        Put(io, 6, &r->tag);
+        Put(io, 8, &r->nextRow);
+        Put(io, 12, &r->blendFrames);
+        Put(io, 16, &r->start);
+        Put(io, 20, &r->end);
+        Put(io, 24, &r->speed);
+        Follow(io, 0, &r->motion, DataKind::PetMotion, 1, context);
+        break;
+    }
+    case DataKind::PetMotion: {
+        // The node entries are the body's (the caller's node count); the
+        // motion has no tracks of the general kind.
+        auto* m = static_cast<KwMotion*>(native);
+        Put(io, 4, &m->frameCount);
+        if (io.Encoding()) context = m->nodeCount ? m->nodeCount : context;
+        else m->typeBits = m->trackWord = 0;
+        const std::uint32_t read = Follow(io, 0, &m->nodeData, DataKind::PetMotionNodes, context);
+        if (!io.Encoding()) m->nodeCount = read;
+        break;
+    }
+    case DataKind::PetMotionNodes: {
+        auto* n = static_cast<PetMotionNode*>(native);
+        Put(io, 8, &n->positionCount);
+        Put(io, 12, &n->angleCount);
+        if (Follow(io, 0, &n->positions, DataKind::PetPositionKeys, n->positionCount) != n->positionCount &&
+            !io.Encoding())
+            n->positions = nullptr, n->positionCount = 0;
+        if (Follow(io, 4, &n->angles, DataKind::PetAngleKeys, n->angleCount) != n->angleCount && !io.Encoding())
+            n->angles = nullptr, n->angleCount = 0;
+        break;
+    }
+    case DataKind::PetPositionKeys: {
+        auto* k = static_cast<PetPositionKey*>(native);
+        Put(io, 0, &k->frame);
+        Put(io, 4, &k->x);
+        Put(io, 8, &k->y);
+        Put(io, 12, &k->z);
+        break;
+    }
+    case DataKind::PetAngleKeys: {
+        auto* k = static_cast<PetAngleKey*>(native);
+        Put(io, 0, &k->frame);
+        Put(io, 2, &k->x);
+        Put(io, 4, &k->y);
+        Put(io, 6, &k->z);
+        break;
+    }
     case DataKind::ChunkModelList: Follow(io, 0, static_cast<KwModel**>(native), DataKind::ChunkModel, 1); break;
     case DataKind::PathList: Follow(io, 0, static_cast<PathData**>(native), DataKind::PathData, 1); break;
     case DataKind::TexListList: Follow(io, 0, static_cast<KwTexList**>(native), DataKind::TexList, 1); break;
@@ -662,7 +723,8 @@ const char* DataKindName(DataKind kind) {
         "UV scroll entry", "model list", "path list", "texture-list list", "motion table row",
         "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
         "course poster placement", "object tree list", "UV record", "UV key table", "UV index table",
-        "UV record row", "lamp row", "material tag row", "material tag"};
+        "UV record row", "lamp row", "material tag row", "material tag", "pet motion table row", "pet motion",
+        "pet motion node entries", "pet position keys", "pet angle keys"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

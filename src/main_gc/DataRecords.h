@@ -46,6 +46,11 @@
 //   MaterialTagRow 12: -> object, u32 entry count, -> entries; a row whose object
 //                      word is 0 ends a table ("PlistTblData")
 //   MaterialTag    12: u32 tag, -> node, u32 material (index into the node's model's materials)
+//   PetMotionRow   28: -> pet motion, u16 mode, u16 tag, i32 next row, i32 change frames,
+//                      f32 start, f32 end, f32 speed (the native row is the MotionTableRow)
+//   PetMotion       8: -> node entries (one per body node), u32 frames
+//   PetMotionNode  16: -> position keys, -> angle keys, u32 position keys, u32 angle keys
+//   pet keys       position 16: u32 frame, 3 x f32;  angle 8: u16 frame, 3 x u16
 #include <cstdint>
 
 #include "graphics/kw/KwObject.h"
@@ -108,6 +113,11 @@ enum class DataKind : std::uint8_t {
     LampRow,        // a row of a stage's pulsing-lamp table ("ligc_stgNN")
     MaterialTagRow, // a row of a material tag table; count: rows with the end row
     MaterialTag,    // one tagged material of a row
+    PetMotionRow,   // a row of the pets' motion table ("al_motion_table"); context: body nodes
+    PetMotion,      // a pet motion (KwMotion over PetMotionNode entries); context: body nodes
+    PetMotionNodes, // its node entries, one per body node in pre-order
+    PetPositionKeys,
+    PetAngleKeys,
     Count
 };
 
@@ -156,6 +166,23 @@ struct DataMotionRow {
     std::int16_t slot;
     std::uint16_t nodeCount;
     KwMotion* motion;
+};
+
+// A pet motion's keys and node entries: a pet motion is a KwMotion (no
+// tracks of its own kind) whose node data is one PetMotionNode per body node
+// in pre-order; a null key list keeps the node's own value.
+struct PetPositionKey {
+    std::uint32_t frame;
+    float x, y, z;
+};
+struct PetAngleKey {
+    std::uint16_t frame;
+    std::uint16_t x, y, z;
+};
+struct PetMotionNode {
+    const PetPositionKey* positions;
+    const PetAngleKey* angles;
+    std::uint32_t positionCount, angleCount;
 };
 
 // One row of the kart models table ("specialInfo"), one per kart kind.

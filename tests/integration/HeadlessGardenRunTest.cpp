@@ -287,6 +287,18 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     }
     EXPECT_TRUE(blinked) << "the pet blinks";
     EXPECT_EQ(FindTask(4, "ALO_StageTitleExec"), nullptr) << "the title card has ended";
+    // Its body is posed by the row of "al_motion_table" its behaviour plays:
+    // the torso stands at the height that row's motion gives it.
+    const KwMotion* posed = pet->shape.motion.motion;
+    ASSERT_NE(posed, nullptr);
+    EXPECT_NE(posed, AL_IdleMotion()) << "a row of the data library's motion table";
+    EXPECT_EQ(posed, pet->mind.motion.motion);
+    if (posed && posed->nodeData && posed->nodeCount > 1 && !(pet->shape.motion.flags & 2u)) {
+        const PetMotionNode& torso = static_cast<const PetMotionNode*>(posed->nodeData)[1];
+        if (torso.positionCount > 0)
+            EXPECT_NEAR(pet->points.body[1] - pet->head.position.y, torso.positions[0].y, 0.35f)
+                << "row " << pet->mind.motion.currentRow;
+    }
     EXPECT_TRUE(pet->flags & 0x1000u) << "on screen";
     EXPECT_GT(AL_NoctelTexCount(), 0) << "its drop shade is listed";
     Task* probe = TaskCreate(5, EmptyFunc, "ShadeProbe");

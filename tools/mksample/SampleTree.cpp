@@ -46,6 +46,7 @@ bool BuildRaceFiles(const std::filesystem::path& gd);
 bool BuildKarateScreenFiles(const std::filesystem::path& gd);
 bool BuildGardenNameSheet(const std::filesystem::path& gd);
 bool BuildTransporterMenuFiles(const std::filesystem::path& gd);
+bool BuildEntranceMenuFiles(const std::filesystem::path& gd);
 bool BuildStageTextFiles(const std::filesystem::path& gd);
 bool BuildLightFogFiles(const std::filesystem::path& gd);
 bool BuildEffectTextures(const std::filesystem::path& gd);
@@ -175,6 +176,7 @@ bool BuildSampleTree(const std::filesystem::path& root) {
     if (!BuildKarateScreenFiles(gd)) return false;
     if (!BuildGardenNameSheet(gd)) return false;
     if (!BuildTransporterMenuFiles(gd)) return false;
+    if (!BuildEntranceMenuFiles(gd)) return false;
     if (!BuildStageTextFiles(gd)) return false;
     if (!BuildLightFogFiles(gd)) return false;
     if (!BuildEffectTextures(gd)) return false;

@@ -252,6 +252,59 @@ TEST_F(PetBody, AngleKeysPastTheLastKey) {
     EXPECT_EQ(AL_ShapeFindKey(positions, 3, 100.0f), 2u) << "the search stops at the last key";
 }
 
+// The body takes its pose from the pet's motion controller: the row's
+// motion, and while the controller changes rows the incoming motion blended
+// in by its ratio; a row whose motion has no node entries leaves the idle
+// motion playing, and the pose reaches the body's nodes.
+TEST_F(PetBody, TheBodyTakesItsPoseFromTheMotionController) {
+    const BodyTable body;
+    Task* task = MakePet(body, 5, 0, 0, 1);
+    PetWork* pet = AL_PetWorkOf(task);
+    ASSERT_NE(pet, nullptr);
+    // Two motions that put node 1 at heights 5 and 9; a row without entries.
+    const PetPositionKey low[2] = {{0, 0, 5, 0}, {9, 0, 5, 0}}, high[2] = {{0, 0, 9, 0}, {9, 0, 9, 0}};
+    PetMotionNode lowNodes[ShapeNodeCount] = {}, highNodes[ShapeNodeCount] = {};
+    lowNodes[1] = {low, nullptr, 2, 0};
+    highNodes[1] = {high, nullptr, 2, 0};
+    KwMotion lowMotion{lowNodes, 10, 0, 0, ShapeNodeCount}, highMotion{highNodes, 10, 0, 0, ShapeNodeCount};
+    KwMotion bare{nullptr, 10, 0, 0, 0};
+    const MotionTableRow rows[3] = {{&lowMotion, 0, 0, -1, 10, 0.0f, 9.0f, 0.0f},
+                                    {&highMotion, 0, 0, -1, 10, 0.0f, 9.0f, 0.0f},
+                                    {&bare, 0, 0, -1, 10, 0.0f, 9.0f, 0.0f}};
+    pet->flags &= ~PetFlagSoftBody;
+    struct Case {
+        int row, next;    // next -1: no change requested
+        int steps;        // controller updates after the request
+        const KwMotion* motion;
+        const KwMotion* second;
+        float bodyY;
+    };
+    const Case cases[] = {
+        {0, -1, 0, &lowMotion, nullptr, 5.0f},
+        {0, 1, 5, &lowMotion, &highMotion, 7.0f}, // half way through ten frames
+        {0, 1, 10, &highMotion, nullptr, 9.0f},   // the change is over
+        {2, -1, 0, AL_IdleMotion(), nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        InitMotionCtrl(&pet->mind.motion, rows, 3);
+        SetMotionCtrlRow(&pet->mind.motion, c.row);
+        if (c.next >= 0) RequestMotionCtrlChange(&pet->mind.motion, c.next);
+        for (int i = 0; i < c.steps; ++i) {
+            pet->mind.motion.factor = 1.0f;
+            UpdateMotionCtrl(&pet->mind.motion);
+        }
+        pet->shape.motion = {AL_IdleMotion(), 0.0f, nullptr, 0.0f, 0.0f, 0};
+        AL_MotionPoseFromCtrl(pet);
+        SCOPED_TRACE(testing::Message() << c.row << " -> " << c.next << " after " << c.steps);
+        EXPECT_EQ(pet->shape.motion.motion, c.motion);
+        EXPECT_EQ(pet->shape.motion.second, c.second);
+        EXPECT_EQ((pet->shape.motion.flags & 2u) != 0, c.second != nullptr);
+        if (c.motion == AL_IdleMotion()) continue;
+        AL_ShapeMotionExec(task);
+        EXPECT_NEAR(pet->points.body[1], c.bodyY, 1e-3) << "node 1 where the motion puts it";
+    }
+}
+
 TEST_F(PetBody, EyesMouthAndBlinking) {
     const BodyTable body;
     Task* task = MakePet(body, 5, 0, 0, 1);

@@ -80,7 +80,8 @@ TEST_F(DataLibrary, EverySampleRecordReadsBackAsItWasWritten) {
                           DataKind::Motion, DataKind::PathList, DataKind::ChunkModelList, DataKind::TexListList,
                           DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow,
                           DataKind::SeTable, DataKind::KartSpecialInfo, DataKind::KartExParam,
-                          DataKind::CoursePartKind, DataKind::UvAnimRow, DataKind::LampRow, DataKind::MaterialTagRow})
+                          DataKind::CoursePartKind, DataKind::UvAnimRow, DataKind::LampRow, DataKind::MaterialTagRow,
+                          DataKind::PetMotionRow})
         EXPECT_TRUE(kindsSeen[static_cast<std::size_t>(kind)]) << DataKindName(kind);
 }
 
