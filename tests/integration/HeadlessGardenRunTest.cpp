@@ -295,9 +295,10 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     EXPECT_EQ(posed, pet->mind.motion.motion);
     if (posed && posed->nodeData && posed->nodeCount > 1 && !(pet->shape.motion.flags & 2u)) {
         const PetMotionNode& torso = static_cast<const PetMotionNode*>(posed->nodeData)[1];
-        if (torso.positionCount > 0)
+        if (torso.positionCount > 0) {
             EXPECT_NEAR(pet->points.body[1] - pet->head.position.y, torso.positions[0].y, 0.35f)
                 << "row " << pet->mind.motion.currentRow;
+        }
     }
     EXPECT_TRUE(pet->flags & 0x1000u) << "on screen";
     EXPECT_GT(AL_NoctelTexCount(), 0) << "its drop shade is listed";

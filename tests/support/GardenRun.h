@@ -37,6 +37,9 @@ protected:
         inputWay_[1] = InputWay[1];
         saveBlock_ = SaveBlockLive;
         emblemsShown_ = EmblemCountShown;
+        // Creatures a stage run before caught are delivered on a garden's
+        // entry: a visit starts with none.
+        std::memset(ExtraRecords, 0, sizeof ExtraRecords);
     }
     void TearDown() override {
         HeadlessGame::TearDown();

@@ -105,6 +105,8 @@ TEST_F(Menus, AStoryUnderWayShowsItsSynopsisAndBackRestoresTheStep) {
     Press(PadB);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 2; }, 120));
     EXPECT_EQ(StoryStep, 7) << "the step before the choice comes back";
+    // The synopsis fades out behind the story list.
+    EXPECT_TRUE(FramesUntil([] { return Arasuji.brightness == 0.0f; }, 60));
 }
 
 TEST_F(Menus, AStoryAtItsFirstStepSkipsTheSynopsisAndLeavesForTheStory) {

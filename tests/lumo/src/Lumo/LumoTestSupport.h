@@ -5,6 +5,7 @@
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/land/Land.h"
+#include "src/main_gc/Game.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/task/Task.h"
@@ -30,6 +31,8 @@ inline void ResetGarden() {
     CarryObjectValue = 0;
     AL_AlwaysRunList = {};
     SaveSlotSelected = -1;
+    // A test of an area change that asks for the stage's restart.
+    StageEndRequest = 0;
     GameRandSeed(1);
     AL_GardenRandomSeed(0);
 }
