@@ -3,6 +3,7 @@
 // the modules built here, the menu tasks' create functions and the hand-over
 // values the screens write. Private to the front end's files (and its tests).
 #include "src/FrontEnd.h"
+#include "graphics/kw/KwMatrix.h"
 
 #include <cstdint>
 #include <cstring>
@@ -132,6 +133,8 @@ void ScreenEffectReset();
 void ScreenEffectLoad();
 void ScreenEffectUnload();
 void FadeManagerLoad();
+// The front end's model camera: at `position`, looking down -z with the menus' field of view.
+void MenuModelCamera(const KwVector& position);
 void FadeManagerUnload();
 void fadeManagerExec(Task* task);
 void FadeManagerDraw(Task* task);

@@ -251,15 +251,7 @@ void kartRaceDisplay(Task*) {
 void kartRaceModelPass(Task*) {
     const KartRaceBlock& k = KartRaceState;
     if (!k.head.loaded || KartRaceAnim.modelsAlpha < 1.0f || !KartSelectModel) return;
-    KwCamera camera;
-    kwInitCamera(&camera);
-    camera.position = {0.0f, 0.0f, 0.0f};
-    camera.direction = {0.0f, 0.0f, -1.0f};
-    camera.roll = 0;
-    camera.viewAngle = 0x2AAA;
-    camera.nearClip = -1.0f;
-    camera.farClip = -60000.0f;
-    kwSetViewFromCamera(&camera);
+    MenuModelCamera({0.0f, 0.0f, 0.0f});
     const LightEntry kept = LightTable[0];
     LightEntry light{};
     light.direction = {0.4f, -0.6f, -0.7f};

@@ -254,18 +254,22 @@ void FadeManagerUnload() { FadeManagerState.head.loaded = 0; }
 
 // ---- arc placement ---------------------------------------------------------------------------------
 
-namespace {
-
-void MenuArcProject(const KwVector& point, float eyeHeight, float* out) {
+void MenuModelCamera(const KwVector& position) {
     KwCamera camera;
     kwInitCamera(&camera);
-    camera.position = {0.0f, eyeHeight, 0.0f};
+    camera.position = position;
     camera.direction = {0.0f, 0.0f, -1.0f};
     camera.roll = 0;
     camera.viewAngle = 0x2AAA;
     camera.nearClip = -1.0f;
     camera.farClip = -60000.0f;
     kwSetViewFromCamera(&camera);
+}
+
+namespace {
+
+void MenuArcProject(const KwVector& point, float eyeHeight, float* out) {
+    MenuModelCamera({0.0f, eyeHeight, 0.0f});
     kwProjectToScreen(&point, out);
 }
 

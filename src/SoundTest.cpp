@@ -371,15 +371,7 @@ std::string SoundTestTitle(int music) {
 void soundTestModelPass(Task*) {
     const SoundTestValues& a = SoundTestAnim;
     if (!SoundTestState.head.loaded || a.modelY >= 29.0f) return;
-    KwCamera camera;
-    kwInitCamera(&camera);
-    camera.position = {-5.0f, 0.0f, 0.0f};
-    camera.direction = {0.0f, 0.0f, -1.0f};
-    camera.roll = 0;
-    camera.viewAngle = 0x2AAA;
-    camera.nearClip = -1.0f;
-    camera.farClip = -60000.0f;
-    kwSetViewFromCamera(&camera);
+    MenuModelCamera({-5.0f, 0.0f, 0.0f});
     const LightEntry kept = LightTable[0];
     LightEntry light{};
     light.direction = {-0.3f, -0.5f, -0.8f};
