@@ -2,6 +2,7 @@
 // only its see-through panels, blended over what lies behind them; a switch
 // door in the same place shows its solid panels.
 #include "src/OBJECT/ObjectFramework.h"
+#include "src/c_colli/Collision.h"
 #include "src/player/Player.h"
 #include "src/set/SetStatus.h"
 #include "src/stg27_Driftel/Shutter.h"
@@ -54,6 +55,8 @@ TEST_F(DoorGlassPixels, TheWallBehindShowsThroughTheProximityDoorOnly) {
             EXPECT_LT(mid[2], mid[0] + 60) << "the solid panel hides the wall: " << odytest::PixelText(mid);
         }
         door->setStatus = nullptr;
+        // No world services are connected here to free its collision record with it.
+        ColliFree(door);
         TaskFree(door);
     }
 }
