@@ -2,8 +2,7 @@
 // The garden: the module "LUMOMAIN" (record "ALMAIN  ", stage 90) that holds the
 // garden's areas together, the areas' modules and masters, the world registry of
 // everything a pet can notice, and the GardenBuffer the garden keeps between
-// visits (with its file). Later garden services that the areas already call live
-// here as first versions or as marked STAND-INs.
+// visits (with its file), and the later garden services the areas call.
 #include "src/Lumo/GardenChecksum.h"
 #include "src/Lumo/GardenItem.h"
 #include "graphics/kw/KwMatrix.h"
