@@ -60,6 +60,10 @@ public:
         ProgressByte = 0;
         FrontEndFrameCounter = 0;
         FadeColor = 0;
+        // A front end left mid-fade keeps its veil for the next entry (it
+        // fades in on a return); a fresh start has none.
+        FadeManagerLevel = 0;
+        FadeManagerHold = 0;
         ASSERT_EQ(ModuleLoad(ModuleFixedArea, "ADVERTISE"), 1);
         CurrentModuleRecord->start();
         started_ = true;

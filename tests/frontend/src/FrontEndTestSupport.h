@@ -92,6 +92,8 @@ protected:
         AttractIndex = 0;
         AfterDemoFlag = 0;
         FrontEndFrameCounter = 0;
+        FadeManagerLevel = 0;
+        FadeManagerHold = 0;
         SaveSlotSelected = -1;
         Lives[0] = Lives[1] = 4;
         for (std::uint32_t& pressed : MenuPressed) pressed = 0;
