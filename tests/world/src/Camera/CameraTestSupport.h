@@ -51,6 +51,7 @@ protected:
         CameraNoCollision = 0;
         CameraMotionFlag = 0;
         KwBlankFrameRequest = 0;
+        CameraCurrentScreen = 0;
     }
     // A player at a position facing +x (yaw 0), its head `height` above its feet.
     Task* AddPlayer(int slot, KwVector at, float height = 10.0f) {

@@ -52,6 +52,7 @@ protected:
         // The land culls by the camera; this view keeps every piece. The
         // picture itself is made by the matrix of each test.
         landtest::SetCameraView(0, {0, 50, 300});
+        CameraCurrentScreen = 0;
     }
     void TearDown() override {
         landtest::ClearCameraViews();
