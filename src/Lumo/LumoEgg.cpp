@@ -260,7 +260,18 @@ const KwMotion* EggMotion(int state) {
     }
 }
 
-int EggDrawBasic(KwModel* model) { return kwDrawBasicModel(static_cast<KwBasicModel*>(static_cast<void*>(model))); }
+// The egg's tree posed by the prepared motion, node by node in depth-first
+// order (the motion walks of the library draw chunk models only).
+void EggDrawPosed(KwObject* node, int depth = 0) {
+    for (; node && depth < 8; node = node->sibling) {
+        kwPushMatrixStack();
+        kwApplyMotionNodeTransform(node);
+        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden))
+            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
+        EggDrawPosed(node->child, depth + 1);
+        kwPopMatrixStack();
+    }
+}
 
 // The egg's models: the whole egg, the egg with its top off, the bottom shell.
 KwObject* EggModel(int state) {
@@ -352,9 +363,11 @@ void AL_EggDisplay(Task* task) {
     kwRotateMatrixY(m, static_cast<Angle>(egg->head.rotation[1]));
     kwScaleCurrentMatrix(sxz, sy, sxz);
     // Shaking and hatching play the egg's motions at the animation frame.
-    if (const KwMotion* motion = EggMotion(egg->head.mode))
-        kwDrawShapeMotion(motion, model, nullptr, egg->animFrame, EggDrawBasic, 0);
-    else
+    if (const KwMotion* motion = EggMotion(egg->head.mode)) {
+        kwCurrentMotionContext = kwMainMotionContext();
+        kwPrepareMotion(motion, egg->animFrame);
+        EggDrawPosed(model);
+    } else
         kwDrawBasicTree(model);
     kwPopMatrixStack();
 }
