@@ -190,7 +190,8 @@ int AL_BehaviorPlantSeed(Task* task) {
         if (seed && seed->task) {
             if (ALW_Entry* at = spot ? ALW_EntryOf(spot) : nullptr) {
                 at->message = 5;
-                at->word1 = seed->kind;
+                // The seed's own kind (its work keeps it; the registry entry's is 0).
+                at->word1 = seed->task->work ? static_cast<std::uint16_t>(seed->task->work->rotation[0]) : 0;
                 if (seed->task->work) spot->work->rotation[1] = seed->task->work->rotation[1];
             }
             Task* object = seed->task;
