@@ -157,7 +157,7 @@ TEST_F(HeadlessGardenSocial, BoredPetsPlayTheSkillTheyLearntAndSingTheirSong) {
     EXPECT_TRUE(propsHung) << "the maracas on both hands";
     // Player 1 in front of the playing pet, facing it, for the picture.
     const TaskVector at = playing->work->position;
-    PlayerSetPosition(0, at.x - 5.0f, at.y + 1.0f, at.z - 14.0f);
+    PlayerSetPosition(0, at.x - 3.0f, at.y + 1.0f, at.z - 9.0f);
     PlayerTaskWorks[0]->rotation[1] = 0;
     Frames(40);
     const std::string shot = (tree_->root() / "garden-pet-skill-play.png").string();
