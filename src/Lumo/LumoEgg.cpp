@@ -6,11 +6,13 @@
 // out. The carry tilt of every holdable garden object is here too.
 #include "src/Lumo/PetMindInternal.h"
 
+#include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/Kwutil/KwMotion.h"
 
 #include <cmath>
 #include <cstring>
@@ -247,6 +249,30 @@ void AL_EggShell(Task* task, EggWork* egg) {
         for (int n = 0; n < 3; ++n) ShapeSwitch(task, n, false);
 }
 
+// The egg's motions: shaking (16 frames, the whole egg) and the two ways of
+// hatching (27 and 20 frames, the egg with its top off); none in other states.
+const KwMotion* EggMotion(int state) {
+    switch (state) {
+    case 3: return DataDllLookupMotion("motion_al_egglumo_shake", 1);
+    case 4: return DataDllLookupMotion("motion_al_egglumo_hatch1", 1);
+    case 6: return DataDllLookupMotion("motion_al_egglumo_hatch2", 1);
+    default: return nullptr;
+    }
+}
+
+// The egg's tree posed by the prepared motion, node by node in depth-first
+// order (the motion walks of the library draw chunk models only).
+void EggDrawPosed(KwObject* node, int depth = 0) {
+    for (; node && depth < 8; node = node->sibling) {
+        kwPushMatrixStack();
+        kwApplyMotionNodeTransform(node);
+        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden))
+            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
+        EggDrawPosed(node->child, depth + 1);
+        kwPopMatrixStack();
+    }
+}
+
 // The egg's models: the whole egg, the egg with its top off, the bottom shell.
 KwObject* EggModel(int state) {
     switch (state) {
@@ -335,11 +361,14 @@ void AL_EggDisplay(Task* task) {
     kwTranslateMatrix(m, egg->head.position.x, egg->head.position.y - (EggHeld(egg) ? 2.2f : 0.0f),
                       egg->head.position.z);
     kwRotateMatrixY(m, static_cast<Angle>(egg->head.rotation[1]));
-    // The shaking motion: a rock from side to side over its 16 frames.
-    if (egg->head.mode == 3)
-        kwRotateMatrixZ(m, static_cast<Angle>(kwGetSine(static_cast<Angle>(egg->animFrame * 4096.0f)) * 2400.0f));
     kwScaleCurrentMatrix(sxz, sy, sxz);
-    kwDrawBasicTree(model);
+    // Shaking and hatching play the egg's motions at the animation frame.
+    if (const KwMotion* motion = EggMotion(egg->head.mode)) {
+        kwCurrentMotionContext = kwMainMotionContext();
+        kwPrepareMotion(motion, egg->animFrame);
+        EggDrawPosed(model);
+    } else
+        kwDrawBasicTree(model);
     kwPopMatrixStack();
 }
 

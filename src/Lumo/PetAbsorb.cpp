@@ -215,7 +215,8 @@ int AL_BehaviorWearHat(Task* task) {
             ALW_Entry* hat = ALW_GetPartner(task);
             std::uint8_t* r = Record(task);
             if (hat && hat->task && r) {
-                r[PetOff::Hat] = static_cast<std::uint8_t>(hat->kind);
+                // The hat's own kind (its work keeps it; the registry entry's is 0).
+                r[PetOff::Hat] = static_cast<std::uint8_t>(hat->task->work ? hat->task->work->rotation[0] : 0);
                 if (std::uint8_t* saved = reinterpret_cast<std::uint8_t*>(hat->value)) AL_SaveClearRecord(saved);
                 hat->value = 0;
                 Task* object = hat->task;

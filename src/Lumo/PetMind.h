@@ -243,6 +243,9 @@ int AL_BehaviorCondition5(Task* task);
 extern const PetBehavior AL_ConditionTable[6];
 // The song level from knowledge byte 2: -1 none, 0..4.
 int AL_SongLevel(std::uint8_t knowledge);
+// The skill plays by bit of knowledge byte 3, and the songs by song level.
+extern const PetBehavior AL_SkillPlayTable[8];
+extern const PetBehavior AL_SongTable[8];
 int AL_BehaviorCourtship(Task* task);
 int AL_BehaviorMateCall(Task* task);
 int AL_BehaviorWatchSkillPlay(Task* task);
@@ -294,8 +297,6 @@ int AL_BehaviorPlantSeed(Task* task);
 int AL_BehaviorGoToPlant(Task* task);
 int AL_BehaviorWaterPlant(Task* task);
 int AL_BehaviorWaterDone(Task* task);
-// The shovel and the watering can hung on the hand while digging and watering.
-void AL_PlantToolModels(KwObject* shovel, KwObject* can);
 
 // The television, the radio, toys and learned acts.
 int AL_BehaviorGoWatchTv(Task* task);

@@ -4,6 +4,7 @@
 #include "src/Lumo/PetMindInternal.h"
 
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/DataDll.h"
 #include "src/player/PlayerCore.h"
 
 using namespace petmind;
@@ -48,19 +49,16 @@ float PlantTurnToward(Task* task, Task* goal, Angle step) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-// The tools hung on the pet's hand while it digs and waters; their models are
-// the garden's (none until the garden data gives them).
-AL_AttachDesc PlantShovelDesc{}, PlantCanDesc{};
-void PlantHangTool(Task* task, AL_AttachDesc& desc) {
-    if (desc.model) AL_AttachModelEx(task, &desc, 11);
+// The tools hung on the pet's hand while it digs and waters: the garden's
+// shovel and watering can, held out from the hand.
+void PlantHangTool(Task* task, const char* name) {
+    KwObject* model = DataDllLookupBasicObject(name);
+    if (!model) return;
+    const AL_AttachDesc desc{model, AL_GardenTexList("AL_TOY"), {0.0f, -0.3f, 0.5f}, {0, 0, 0}};
+    AL_AttachModelEx(task, &desc, 11);
 }
 
 } // namespace
-
-void AL_PlantToolModels(KwObject* shovel, KwObject* can) {
-    PlantShovelDesc.model = shovel;
-    PlantCanDesc.model = can;
-}
 
 int AL_CheckSeed(Task* task) {
     const PetBehavior now = AL_CurrentBehavior(task);
@@ -173,7 +171,7 @@ int AL_BehaviorPlantSeed(Task* task) {
             return BehaviorDone;
         }
         AL_MotionRequest(task, 229);
-        PlantHangTool(task, PlantShovelDesc);
+        PlantHangTool(task, "object_al_tool_shovel");
         m->timer = PetRandRange(180, 300);
         m->step = 2;
         break;
@@ -192,7 +190,8 @@ int AL_BehaviorPlantSeed(Task* task) {
         if (seed && seed->task) {
             if (ALW_Entry* at = spot ? ALW_EntryOf(spot) : nullptr) {
                 at->message = 5;
-                at->word1 = seed->kind;
+                // The seed's own kind (its work keeps it; the registry entry's is 0).
+                at->word1 = seed->task->work ? static_cast<std::uint16_t>(seed->task->work->rotation[0]) : 0;
                 if (seed->task->work) spot->work->rotation[1] = seed->task->work->rotation[1];
             }
             Task* object = seed->task;
@@ -283,7 +282,7 @@ int AL_BehaviorWaterPlant(Task* task) {
         PlantTurnToward(task, PlantGoal(task, true), 0x200);
         if (m->timer-- <= 0) {
             AL_MotionRequest(task, 235);
-            PlantHangTool(task, PlantCanDesc);
+            PlantHangTool(task, "object_al_tool_can");
             m->timer = PetRandRange(240, 340);
             m->step = 4;
         }

@@ -8,6 +8,7 @@
 
 #include "src/adx/Bgm.h"
 #include "src/c_colli/Collision.h"
+#include "src/main_gc/DataDll.h"
 
 #include <cstring>
 
@@ -165,6 +166,41 @@ constexpr PlayRow Plays[8] = {
     {368, -1, 60, 120, 367, -1, 1.0f, 60, 120, 0x4011, 120},
 };
 
+// The props a play hangs on the pet's body nodes (the garden's toy models);
+// those with an offset sit off the node, turned. They go when the behaviour
+// changes.
+struct PlayProp {
+    const char* model;
+    int node;
+    bool offset;
+};
+constexpr int PropsPerPlay = 3;
+constexpr PlayProp Props[8][PropsPerPlay] = {
+    {{"object_al_skill_drum", 11, true}},
+    {{"object_al_skill_flute", 4, true}},
+    {{"object_al_skill_maraca", 4, false}, {"object_al_skill_maraca", 11, false}},
+    {{"object_al_skill_bell", 4, false}, {"object_al_skill_bell", 11, false}, {"object_al_skill_cap", 35, false}},
+    {{"object_al_skill_ball", 11, true}},
+    {{"object_al_skill_stick", 4, false}, {"object_al_skill_stick", 11, false}},
+    {{"object_al_skill_kite", 11, false}},
+    {{"object_al_skill_horn", 4, false}},
+};
+
+void HangProps(Task* task, int n) {
+    for (const PlayProp& prop : Props[n]) {
+        if (!prop.model) break;
+        KwObject* model = DataDllLookupBasicObject(prop.model);
+        if (!model) continue;
+        if (!prop.offset) {
+            AL_AttachModel(task, model, prop.node);
+            continue;
+        }
+        // Held out in front of the hand, turned a quarter about x.
+        AL_AttachDesc desc{model, AL_GardenTexList("AL_TOY"), {0.0f, 0.0f, 0.6f}, {0x4000, 0, 0}};
+        AL_AttachModelEx(task, &desc, prop.node);
+    }
+}
+
 int SkillPlay(Task* task, int n) {
     PetMindBlock* m = Mind(task);
     const PlayRow& p = Plays[n];
@@ -173,6 +209,7 @@ int SkillPlay(Task* task, int n) {
     if (!Touching(task, 0xA5)) return BehaviorDone;
     if (m->step == 0) {
         AL_MotionRequest(task, p.baseAlt >= 0 && Chance(0.5f) ? p.baseAlt : p.base);
+        HangProps(task, n);
         if (n == 5) Face(task, 1, 1);
         else Face(task, 4, 3);
         countdown = p.firstHigh ? PetRandRange(p.firstLow, p.firstHigh) : 0;
@@ -431,6 +468,10 @@ int AL_BehaviorCondition4(Task* task) { return ConditionShow(task, 4); }
 int AL_BehaviorCondition5(Task* task) { return ConditionShow(task, 5); }
 const PetBehavior AL_ConditionTable[6] = {AL_BehaviorCondition0, AL_BehaviorCondition1, AL_BehaviorCondition2,
                                           AL_BehaviorCondition3, AL_BehaviorCondition4, AL_BehaviorCondition5};
+
+const PetBehavior AL_SkillPlayTable[8] = {SkillPlay0, SkillPlay1, SkillPlay2, SkillPlay3,
+                                           SkillPlay4, SkillPlay5, SkillPlay6, SkillPlay7};
+const PetBehavior AL_SongTable[8] = {Song0, Song1, Song2, Song3, Song4, Song4, Song4, Song4};
 
 int AL_StartSkillPlay(Task* task) {
     std::uint8_t* r = Record(task);

@@ -8,6 +8,7 @@
 // comes back as an egg on its own record.
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -116,6 +117,32 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     egg->work->position = {at.x, at.y + 1.0f, at.z};
     ASSERT_TRUE(Until([&] { return AL_EggWorkOf(egg)->head.mode == 0; }, 600)) << "it comes to rest";
     ASSERT_TRUE(Until([&] { return AL_EggWorkOf(egg)->head.mode == 3; }, 200)) << "and shakes";
+    // The egg's shaking and hatching motions come from the garden's data.
+    for (const char* motion : {"motion_al_egglumo_shake", "motion_al_egglumo_hatch1", "motion_al_egglumo_hatch2"})
+        EXPECT_NE(DataDllLookupMotion(motion, 1), nullptr) << motion;
+    {
+        // Player 1 a little back from the rocking egg and to its side, so it
+        // stands clear of the player in the picture.
+        const TaskVector shaking = egg->work->position;
+        PlayerSetPosition(0, shaking.x - 6.0f, shaking.y + 1.0f, shaking.z - 14.0f);
+        PlayerTaskWorks[0]->rotation[1] = 0;
+        Frames(6);
+        const std::string shot = (tree_.root() / "garden-egg-shaking.png").string();
+        ScreenshotRequestPath = shot;
+        Frame();
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-egg-shaking.png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        int sw = 0, sh = 0, sn = 0, cream = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &sw, &sh, &sn, 4);
+        ASSERT_NE(pixels, nullptr);
+        for (int i = 0; i < sw * sh; ++i) {
+            const stbi_uc* c = pixels + i * 4;
+            cream += c[0] > 170 && c[1] > 160 && c[2] > 110 && c[2] < c[1] && c[1] <= c[0];
+        }
+        stbi_image_free(pixels);
+        EXPECT_GT(cream, 100) << "the rocking egg drawn in its motion";
+    }
     ASSERT_TRUE(Until([&] { return ALW_Counts[ALW_Egg] == 0; }, 400)) << "and hatches";
     Task* child = nullptr;
     for (int n = 0; n < ALW_Counts[ALW_Pet]; ++n)

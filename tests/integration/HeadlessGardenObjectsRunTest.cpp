@@ -2,8 +2,13 @@
 // garden file and a minute in the neutral garden. The hungry pet fetches a
 // fruit and eats it, swims in the pond, takes a drive item the player holds
 // out to it and absorbs it; two small animals wander, and the one dropped into the pond swims back
-// to land.
+// to land. A pet raised to carry seeds, that has won the shovel and the
+// watering can, takes the seed player 1 brings it, plants it in an empty spot
+// and waters it; a bored pet goes to the television and switches it on; a pet
+// that absorbed kind 16 puts on the hat it is given.
 #include "src/Lumo/Lumo.h"
+#include "src/Lumo/PetBody.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -38,6 +43,46 @@ protected:
         }
     }
     bool Seen(PetBehavior b) const { return seen_.count(reinterpret_cast<void*>(b)) != 0; }
+    // Into the neutral garden from the lobby; its first pet with every need
+    // and mood at rest.
+    void IntoTheGarden(Task** pet, bool toys = false) {
+        HeadlessControls controls;
+        controls.stage = 90;
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        SaveSlotSelected = 0;
+        ASSERT_TRUE(InArea(AreaLobby));
+        // The garden owns its television and ball.
+        if (toys) {
+            std::uint8_t* block = AL_SaveGetActive();
+            GardenPut32(block + GardenOff::EventBits, GardenGet32(block + GardenOff::EventBits) | 0x01u | 0x08u);
+        }
+        ModuleHookTable[8](AreaNeut);
+        ASSERT_TRUE(InArea(AreaNeut));
+        *pet = ALW_GetTask(ALW_Pet, 0);
+        ASSERT_NE(*pet, nullptr);
+        std::uint8_t* record = AL_PetRecordOf(*pet);
+        for (int word = 0; word < 11; ++word)
+            if (word != EmoNourish && word != EmoCondition) PetPut16(record, PetOff::Emotions + 2 * word, 0);
+        std::memset(record + PetOff::Emotions - 8, 0, 8);
+    }
+    // A picture of the next frame, kept when asked.
+    std::string Picture(const char* name, Task* pet) {
+        const std::string shot = (tree_->root() / name).string();
+        ScreenshotRequestPath = shot;
+        Frames(1, pet);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return shot;
+    }
+    static int Count(const std::string& shot, bool (*match)(const stbi_uc*)) {
+        int w = 0, h = 0, n = 0, count = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        if (!pixels) return -1;
+        for (int i = 0; i < w * h; ++i) count += match(pixels + i * 4);
+        stbi_image_free(pixels);
+        return count;
+    }
     std::set<void*> seen_;
     std::unique_ptr<odytest::GameTree> tree_ =
         std::make_unique<odytest::GameTree>(std::initializer_list<const char*>{"TAVIK2B__ALF"});
@@ -195,6 +240,185 @@ TEST_F(HeadlessGardenObjects, ThePetEatsSwimsAndAbsorbsAndTheAnimalsWander) {
     EXPECT_TRUE(Seen(AL_BehaviorAbsorb)) << "and absorbed it";
     EXPECT_TRUE(swam) << "the animal in the pond swims";
     EXPECT_GT(walked, 1.0f) << "the other wanders";
+}
+
+TEST_F(HeadlessGardenObjects, ThePetPlantsTheSeedThePlayerBringsAndWatersIt) {
+    Task* pet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet));
+    std::uint8_t* record = AL_PetRecordOf(pet);
+    // A pet raised to 100 RUN points (300 in the garden) that has won the
+    // shovel (toy 10) and the watering can (toy 11) in the races.
+    PetPut16(record, PetOff::SkillPoints + 2 * 2, 100);
+    PetPut16(record, 0x164, static_cast<std::uint16_t>(PetGet16(record, 0x164) | 0x0C00u));
+    // An empty spot of the garden, the pet beside it.
+    Task* spot = nullptr;
+    for (int n = 0; ALW_GetEntry(ALW_Tree, n) && !spot; ++n)
+        if (GrowTreeWork* t = ALO_GrowTreeWorkOf(ALW_GetTask(ALW_Tree, n)); t && t->kind == 0 && t->head.mode == 0)
+            spot = ALW_GetTask(ALW_Tree, n);
+    ASSERT_NE(spot, nullptr) << "an empty spot in the neutral garden";
+    const TaskVector at = spot->work->position;
+    pet->work->position = {at.x + 8.0f, at.y + 1.0f, at.z};
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    Frames(30, pet);
+
+    // Player 1 brings a seed and holds it out right in front of the pet.
+    const float h = pet->work->rotation[1] * 6.2831853f / 65536.0f;
+    const TaskVector p = pet->work->position;
+    const float before[3] = {p.x + std::sin(h) * 2.0f, p.y + 0.5f, p.z + std::cos(h) * 2.0f};
+    Task* seed = ALO_SeedCreate(2, before, nullptr, nullptr);
+    ASSERT_NE(seed, nullptr);
+    PlayerSetPosition(0, p.x + std::sin(h) * 4.0f, p.y, p.z + std::cos(h) * 4.0f);
+    PlayerTaskWorks[0]->rotation[1] = static_cast<std::int32_t>(pet->work->rotation[1] + 0x8000) & 0xFFFF;
+    PlayerTaskWorks[0]->flags |= PlayerStatusHolding;
+    PlayerCharacterWorks[0]->heldObject = seed;
+    seed->work->flags |= 0x8000u;
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) == AL_BehaviorPlantSeed && AL_PetWorkOf(pet)->mind.step == 2;
+    }, 2400)) << "it takes the seed, carries it to the spot and digs: went " << Seen(AL_BehaviorGoToSeed) << ", held "
+              << Seen(AL_BehaviorHoldSeed) << ", carried " << Seen(AL_BehaviorCarrySeed) << ", planting "
+              << Seen(AL_BehaviorPlantSeed) << "; the seed at " << seed->work->position.x - pet->work->position.x << ", "
+              << seed->work->position.z - pet->work->position.z << " from the pet, the spot at "
+              << at.x - pet->work->position.x << ", " << at.z - pet->work->position.z;
+    KwObject* shovel = DataDllLookupBasicObject("object_al_tool_shovel");
+    ASSERT_NE(shovel, nullptr) << "the shovel in the sample library";
+    Frames(2, pet);
+    PetWork* w = AL_PetWorkOf(pet);
+    ASSERT_NE(w->shape.nodes[11], nullptr);
+    EXPECT_EQ(w->shape.nodes[11]->attached, shovel) << "the shovel in its hand";
+    // Player 1 back from the digging pet and to its side, looking past it.
+    const TaskVector digging = pet->work->position;
+    PlayerSetPosition(0, digging.x - 6.0f, digging.y + 1.0f, digging.z - 14.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0;
+    Frames(40, pet);
+    Picture("garden-pet-planting.png", pet);
+    // The seed goes into the ground: the spot turns into a planted seed of its kind.
+    ASSERT_TRUE(FramesUntil([&] { return spot->work->mode != 0; }, 900)) << "planted";
+    EXPECT_EQ(ALO_GrowTreeWorkOf(spot)->kind, 3) << "the seed's kind";
+    EXPECT_EQ(ALO_GrowTreeWorkOf(spot)->stage, 1);
+    // Then it waters the new plant with the can.
+    KwObject* can = DataDllLookupBasicObject("object_al_tool_can");
+    ASSERT_NE(can, nullptr) << "the watering can in the sample library";
+    bool watering = false;
+    const int thirsty = PetGet16(record, PetOff::Emotions + 2 * EmoThirsty);
+    ASSERT_TRUE(FramesUntil([&] {
+        watering = watering || (AL_CurrentBehavior(pet) == AL_BehaviorWaterPlant && w->shape.nodes[11]->attached == can);
+        return AL_CurrentBehavior(pet) == AL_BehaviorWaterDone;
+    }, 1500)) << "it waters the plant";
+    EXPECT_TRUE(watering) << "the can in its hand";
+    EXPECT_GE(PetGet16(record, PetOff::Emotions + 2 * EmoThirsty), thirsty + 1000) << "watering makes it thirsty";
+}
+
+TEST_F(HeadlessGardenObjects, ABoredPetGoesToTheTelevisionAndSwitchesItOn) {
+    Task* pet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet, true));
+    Frames(2, pet);
+    Task* tv = AL_CurrentTV;
+    ASSERT_NE(tv, nullptr);
+    ASSERT_EQ(tv->work->mode, 0) << "off";
+    // The pet before the set's screen, facing it, with nothing learnt to play.
+    std::uint8_t* record = AL_PetRecordOf(pet);
+    std::memset(record + 0x160, 0, 6);
+    GardenPut32(record + PetOff::Experience, 0);
+    const TaskVector set = tv->work->position;
+    pet->work->position = {set.x, set.y + 1.0f, set.z - 22.0f};
+    pet->work->rotation[1] = 0;
+    PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
+    AL_SetEmotionValue(pet, 8 + EmoTedious, 10000);
+    AL_PetWorkOf(pet)->mind.timers[8] = 0;
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return tv->work->mode != 0;
+    }, 4000)) << "the pet's call switches it on: went " << Seen(AL_BehaviorGoWatchTv) << ", walked "
+              << Seen(AL_BehaviorWalkToPartner) << ", called " << Seen(AL_BehaviorCall) << ", at "
+              << pet->work->position.x - set.x << ", " << pet->work->position.z - set.z << " from the set";
+    EXPECT_TRUE(Seen(AL_BehaviorWalkToPartner) && Seen(AL_BehaviorCall)) << "it walked to the set and called";
+    ASSERT_TRUE(FramesUntil([&] { return tv->work->mode >= 5; }, 120)) << "a programme";
+    // Player 1 back from the pet and to its side, looking past it at the set.
+    const TaskVector by = pet->work->position;
+    PlayerSetPosition(0, by.x - 6.0f, by.y + 1.0f, by.z - 14.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0;
+    Frames(40, pet);
+    Picture("garden-pet-television.png", pet);
+}
+
+TEST_F(HeadlessGardenObjects, APetThatAbsorbedKindSixteenPutsOnTheHatItIsGiven) {
+    Task* pet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet));
+    std::uint8_t* record = AL_PetRecordOf(pet);
+    record[PetOff::Hat] = 0;
+    GardenPut32(record + PetOff::Experience, GardenGet32(record + PetOff::Experience) & ~(1u << 16));
+    pet->work->position = {40.0f, 2.0f, 20.0f};
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    Frames(30, pet);
+    // Player 1 holds an object out right in front of the pet (it takes it) and lets go.
+    const auto holdOut = [&](Task* object) {
+        const float h = pet->work->rotation[1] * 6.2831853f / 65536.0f;
+        PlayerSetPosition(0, pet->work->position.x + std::sin(h) * 4.0f, pet->work->position.y,
+                          pet->work->position.z + std::cos(h) * 4.0f);
+        PlayerTaskWorks[0]->rotation[1] = static_cast<std::int32_t>(pet->work->rotation[1] + 0x8000) & 0xFFFF;
+        PlayerTaskWorks[0]->flags |= PlayerStatusHolding;
+        PlayerCharacterWorks[0]->heldObject = object;
+        object->work->flags |= 0x8000u;
+    };
+    const auto ahead = [&](float up, float out[3]) {
+        const float h = pet->work->rotation[1] * 6.2831853f / 65536.0f;
+        out[0] = pet->work->position.x + std::sin(h) * 2.0f;
+        out[1] = pet->work->position.y + up;
+        out[2] = pet->work->position.z + std::cos(h) * 2.0f;
+    };
+
+    // A hat before it has absorbed kind 16: looked at and thrown away.
+    float at[3];
+    ahead(0.5f, at);
+    Task* first = ALO_ObakeHeadCreate(1, at, 0, nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    holdOut(first);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return Seen(AL_BehaviorDropHat);
+    }, 1200)) << "it refuses the hat";
+    EXPECT_FALSE(Seen(AL_BehaviorWearHat));
+    EXPECT_EQ(record[PetOff::Hat], 0);
+    FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorDropHat; }, 600);
+    PlayerReleaseHeldObject(0, PlayerTaskWorks[0]);
+    Frames(240, pet);
+
+    // An animal of kind 16 held out: it goes to it and absorbs it.
+    ahead(0.5f, at);
+    Task* animal = AL_MinimalCreate(16, at, 0, nullptr, nullptr);
+    ASSERT_NE(animal, nullptr);
+    holdOut(animal);
+    ASSERT_TRUE(FramesUntil([&] { return (GardenGet32(record + PetOff::Experience) & (1u << 16)) != 0; }, 2400))
+        << "it absorbs the animal";
+    PlayerReleaseHeldObject(0, PlayerTaskWorks[0]);
+    FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorAbsorb; }, 1200);
+    Frames(60, pet);
+
+    // Now the hat goes on its head.
+    seen_.clear();
+    ahead(0.5f, at);
+    Task* hat = ALO_ObakeHeadCreate(3, at, 0, nullptr, nullptr);
+    ASSERT_NE(hat, nullptr);
+    holdOut(hat);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return record[PetOff::Hat] != 0;
+    }, 1800)) << "it puts the hat on: went " << Seen(AL_BehaviorGoToHat) << ", looked " << Seen(AL_BehaviorLookAtHat)
+              << ", dropped " << Seen(AL_BehaviorDropHat) << ", wearing " << Seen(AL_BehaviorWearHat) << ", absorbing "
+              << Seen(AL_BehaviorAbsorb) << "; hats in the garden " << ALW_Counts[ALW_Hat] << ", record hat "
+              << static_cast<int>(record[PetOff::Hat]) << ", flag 16 "
+              << ((GardenGet32(record + PetOff::Experience) >> 16) & 1u);
+    EXPECT_EQ(record[PetOff::Hat], 3) << "the hat's kind";
+    EXPECT_TRUE(Seen(AL_BehaviorGoToHat) || Seen(AL_BehaviorLookAtHat));
+    PlayerReleaseHeldObject(0, PlayerTaskWorks[0]);
+    // Player 1 back from the pet and to its side, looking past it.
+    const TaskVector wearing = pet->work->position;
+    PlayerSetPosition(0, wearing.x - 6.0f, wearing.y + 1.0f, wearing.z - 14.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0;
+    Frames(90, pet);
+    Picture("garden-pet-hat.png", pet);
 }
 
 } // namespace

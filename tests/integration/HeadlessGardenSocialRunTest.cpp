@@ -1,10 +1,14 @@
 // Pets among pets in the running game: stage 90 with the sample garden file
 // and the neutral garden, where the sample's pet and a second one are grown
 // adults. The first, its urge to breed full, calls for a mate; the second,
-// its urge past half, answers the call, courts it and an egg is laid.
+// its urge past half, answers the call, courts it and an egg is laid. Bored
+// pets back from the kindergarten with a skill or a song learnt play and sing
+// on their own decisions.
+#include "src/Lumo/Kinder.h"
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/PetBody.h"
 #include "src/Lumo/PetMind.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
@@ -14,9 +18,16 @@
 #include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace headlessgardensocial {
 namespace {
@@ -82,6 +93,80 @@ TEST_F(HeadlessGardenSocial, TwoAdultsMateAndLayAnEgg) {
         << AL_PetWorkOf(mate)->mind.step << ", the caller calling " << (AL_CurrentBehavior(caller) == AL_BehaviorMateCall)
         << " at step " << AL_PetWorkOf(caller)->mind.step;
 
+    watch_ = nullptr;
+}
+
+TEST_F(HeadlessGardenSocial, BoredPetsPlayTheSkillTheyLearntAndSingTheirSong) {
+    HeadlessControls controls;
+    controls.stage = 90;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(InArea(AreaLobby));
+    ModuleHookTable[8](AreaNeut);
+    ASSERT_TRUE(InArea(AreaNeut));
+    PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
+    // Six pets far apart, so none touches another's field: three back from
+    // the kindergarten with the maraca play learnt (lesson 7), three with the
+    // first song (lesson 20, part 0). They have learnt nothing else, are bored
+    // and want for nothing else.
+    std::vector<Task*> players, singers;
+    const float places[6][2] = {{40, 20}, {-150, -150}, {80, -160}, {-120, 40}, {-160, -40}, {90, 80}};
+    Task* first = ALW_GetTask(ALW_Pet, 0);
+    ASSERT_NE(first, nullptr);
+    for (int n = 0; n < 6; ++n) {
+        const float at[3] = {places[n][0], 2.0f, places[n][1]};
+        Task* pet = n == 0 ? first : CreateLumo(nullptr, 0, nullptr, at, 0);
+        ASSERT_NE(pet, nullptr);
+        pet->work->position = {at[0], at[1], at[2]};
+        (n < 3 ? players : singers).push_back(pet);
+    }
+    Frames(2);
+    for (int n = 0; n < 6; ++n) {
+        Task* pet = (n < 3 ? players : singers)[static_cast<std::size_t>(n % 3)];
+        std::uint8_t* r = AL_PetRecordOf(pet);
+        for (int word = 0; word < 11; ++word)
+            if (word != EmoNourish && word != EmoCondition) PetPut16(r, PetOff::Emotions + 2 * word, 0);
+        std::memset(r + PetOff::Emotions - 8, 0, 8);
+        std::memset(r + 0x160, 0, 6);
+        GardenPut32(r + PetOff::Experience, 0);
+        if (n < 3) AL_KinderLessonSetLearntOf(r, 7, 0);
+        else AL_KinderLessonSetLearntOf(r, 20, 0);
+        AL_SetEmotionValue(pet, 8 + EmoTedious, 10000);
+        AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+    }
+    ASSERT_EQ(AL_PetRecordOf(players[0])[0x163], 0x04) << "skill play 2 known";
+    ASSERT_EQ(AL_SongLevel(AL_PetRecordOf(singers[0])[0x162]), 0) << "the first song known";
+
+    Task* playing = nullptr;
+    bool sang = false, propsHung = false;
+    KwObject* maraca = DataDllLookupBasicObject("object_al_skill_maraca");
+    ASSERT_NE(maraca, nullptr) << "the play's prop in the sample library";
+    watch_ = [&] {
+        for (Task* pet : players) {
+            PetWork* w = AL_PetWorkOf(pet);
+            if (!w || AL_CurrentBehavior(pet) != AL_SkillPlayTable[2]) continue;
+            if (!playing) playing = pet;
+            propsHung = propsHung || (w->shape.nodes[4] && w->shape.nodes[4]->attached == maraca &&
+                                      w->shape.nodes[11] && w->shape.nodes[11]->attached == maraca);
+        }
+        for (Task* pet : singers)
+            if (AL_PetWorkOf(pet) && AL_CurrentBehavior(pet) == AL_SongTable[0]) sang = true;
+    };
+    ASSERT_TRUE(Until([&] { return playing != nullptr; }, 15000)) << "a skill play";
+    Frames(30);
+    EXPECT_TRUE(propsHung) << "the maracas on both hands";
+    // Player 1 in front of the playing pet, facing it, for the picture.
+    const TaskVector at = playing->work->position;
+    PlayerSetPosition(0, at.x - 3.0f, at.y + 1.0f, at.z - 9.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0;
+    Frames(40);
+    const std::string shot = (tree_->root() / "garden-pet-skill-play.png").string();
+    ScreenshotRequestPath = shot;
+    Frames(1);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "garden-pet-skill-play.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(Until([&] { return sang; }, 15000)) << "a song";
     watch_ = nullptr;
 }
 

@@ -4,7 +4,8 @@
 // epilog records ("prolog_motion", "epilog_motion": a word each, the prolog's
 // result); and the egg ("object_al_egglumo_egglumo", a cream egg 2.4 wide and
 // 3.2 high), the egg with its top broken off ("..._eggbroken") and the bottom
-// shell ("..._eggshell"). The pets' body trees are in GardenPetBody.cpp.
+// shell ("..._eggshell") with their motions ("motion_al_egglumo_shake",
+// "..._hatch1", "..._hatch2"). The pets' body trees are in GardenPetBody.cpp.
 //
 // Areas (world units, the field at y = 0):
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
@@ -113,6 +114,32 @@ const auto EggBrokenModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 2
 const datalib::Exported EggBrokenExport{"object_al_egglumo_eggbroken", &EggBrokenModel->node, DataKind::BasicObject};
 const auto EggShellModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 1.2f, 1.2f}}}});
 const datalib::Exported EggShellExport{"object_al_egglumo_eggshell", &EggShellModel->node, DataKind::BasicObject};
+// The egg's three motions, one node each (a position and an angle track): the
+// shake rocks it from side to side over 16 frames; the first way of hatching
+// (27 frames) bobs it up twice with a forward and back nod, the second (20
+// frames) gives it a hop and a half turn.
+struct EggMotionNode {
+    void* keys[2];
+    std::uint32_t counts[2];
+};
+static_assert(sizeof(EggMotionNode) == kwMotionNodeTableBytes(2));
+constexpr std::int32_t Deg(int degrees) { return degrees * 65536 / 360; }
+KwVectorKey EggShakeAt[] = {{0, 0, 0, 0}, {15, 0, 0, 0}};
+KwAngleKey EggShakeTurn[] = {{0, 0, 0, 0}, {4, 0, 0, Deg(12)}, {8, 0, 0, 0}, {12, 0, 0, Deg(-12)}, {15, 0, 0, 0}};
+KwVectorKey EggHatch1At[] = {{0, 0, 0, 0}, {6, 0, 0.8f, 0}, {12, 0, 0, 0}, {18, 0, 0.5f, 0}, {26, 0, 0, 0}};
+KwAngleKey EggHatch1Turn[] = {{0, 0, 0, 0}, {6, Deg(14), 0, 0}, {12, Deg(-10), 0, 0}, {18, Deg(8), 0, 0}, {26, 0, 0, 0}};
+KwVectorKey EggHatch2At[] = {{0, 0, 0, 0}, {8, 0, 1.2f, 0}, {16, 0, 0, 0}, {19, 0, 0, 0}};
+KwAngleKey EggHatch2Turn[] = {{0, 0, 0, 0}, {8, 0, Deg(90), 0}, {16, 0, Deg(180), 0}, {19, 0, Deg(180), 0}};
+EggMotionNode EggShakeNode{{EggShakeAt, EggShakeTurn}, {2, 5}};
+EggMotionNode EggHatch1Node{{EggHatch1At, EggHatch1Turn}, {5, 5}};
+EggMotionNode EggHatch2Node{{EggHatch2At, EggHatch2Turn}, {4, 4}};
+constexpr std::uint16_t EggTracks = kKwMotionPosition | kKwMotionAngles;
+KwMotion EggShakeMotion{&EggShakeNode, 16, EggTracks, 2, 1};
+KwMotion EggHatch1Motion{&EggHatch1Node, 27, EggTracks, 2, 1};
+KwMotion EggHatch2Motion{&EggHatch2Node, 20, EggTracks, 2, 1};
+const datalib::Exported EggShakeExport{"motion_al_egglumo_shake", &EggShakeMotion, DataKind::Motion};
+const datalib::Exported EggHatch1Export{"motion_al_egglumo_hatch1", &EggHatch1Motion, DataKind::Motion};
+const datalib::Exported EggHatch2Export{"motion_al_egglumo_hatch2", &EggHatch2Motion, DataKind::Motion};
 // The fruit: a round red body with a leaf on its stalk (every kind draws it when
 // the library has no model of its own).
 const auto FruitModel = Boxes({{0xFFE03828u, {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}}},

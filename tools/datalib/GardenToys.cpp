@@ -5,7 +5,10 @@
 // "_hero", "_dark", about 3 across about its centre), the radio
 // ("object_al_toy_radicase"), the book, the drawing crayons ("..._draw_a",
 // "..._draw_b"), the bubble wand and the toys the pets hold ("object_al_toy_play0"
-// and 1, 4 to 7).
+// and 1, 4 to 7), and the props of the pets' skill plays ("object_al_skill_drum",
+// "_flute", "_maraca", "_bell", "_cap", "_ball", "_stick", "_kite", "_horn"), and
+// the shovel and watering can a planting pet holds ("object_al_tool_shovel",
+// "object_al_tool_can").
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
@@ -126,5 +129,47 @@ const datalib::Exported Play4Export{"object_al_toy_play4", &Play4->node, DataKin
 const datalib::Exported Play5Export{"object_al_toy_play5", &Play5->node, DataKind::BasicObject};
 const datalib::Exported Play6Export{"object_al_toy_play6", &Play6->node, DataKind::BasicObject};
 const datalib::Exported Play7Export{"object_al_toy_play7", &Play7->node, DataKind::BasicObject};
+
+// The skill plays' props: small bright things a pet holds on a hand or wears.
+const auto SkillDrum = Boxes({{0xFFD03020u, {{-0.6f, -0.4f, -0.6f}, {0.6f, 0.4f, 0.6f}}},
+                              {0xFFF0E0C0u, {{-0.5f, 0.4f, -0.5f}, {0.5f, 0.5f, 0.5f}}}},
+                             {0, 0, 0}, 0.9f);
+const auto SkillFlute = Boxes({{0xFFE0C040u, {{-0.1f, -0.1f, -0.9f}, {0.1f, 0.1f, 0.9f}}}}, {0, 0, 0}, 1.0f);
+const auto SkillMaraca = Boxes({{0xFFF0A020u, {{-0.35f, 0.4f, -0.35f}, {0.35f, 1.1f, 0.35f}}},
+                                {0xFF805020u, {{-0.08f, 0.0f, -0.08f}, {0.08f, 0.4f, 0.08f}}}},
+                               {0, 0.5f, 0}, 0.8f);
+const auto SkillBell = Boxes({{0xFFF0D020u, {{-0.4f, 0.0f, -0.4f}, {0.4f, 0.6f, 0.4f}}}}, {0, 0.3f, 0}, 0.6f);
+const auto SkillCap = Boxes({{0xFF2040D0u, {{-0.7f, 0.0f, -0.7f}, {0.7f, 0.4f, 0.7f}}},
+                             {0xFFF0F0F0u, {{-0.15f, 0.4f, -0.15f}, {0.15f, 0.7f, 0.15f}}}},
+                            {0, 0.3f, 0}, 0.9f);
+const auto SkillBall = Boxes({{0xFFF06090u, {{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}}}, {0, 0, 0}, 0.8f);
+const auto SkillStick = Stick(0xFFA06030u, 0xFFF0F0F0u);
+const auto SkillKite = Boxes({{0xFFE02080u, {{-0.8f, 0.6f, -0.05f}, {0.8f, 1.8f, 0.05f}}},
+                              {0xFFF0F0F0u, {{-0.03f, 0.0f, -0.03f}, {0.03f, 0.6f, 0.03f}}}},
+                             {0, 0.9f, 0}, 1.3f);
+const auto SkillHorn = Boxes({{0xFFE0B030u, {{-0.12f, -0.12f, -0.2f}, {0.12f, 0.12f, 0.6f}}},
+                              {0xFFE0B030u, {{-0.35f, -0.35f, 0.6f}, {0.35f, 0.35f, 0.9f}}}},
+                             {0, 0, 0.3f}, 0.9f);
+const datalib::Exported SkillDrumExport{"object_al_skill_drum", &SkillDrum->node, DataKind::BasicObject};
+const datalib::Exported SkillFluteExport{"object_al_skill_flute", &SkillFlute->node, DataKind::BasicObject};
+const datalib::Exported SkillMaracaExport{"object_al_skill_maraca", &SkillMaraca->node, DataKind::BasicObject};
+const datalib::Exported SkillBellExport{"object_al_skill_bell", &SkillBell->node, DataKind::BasicObject};
+const datalib::Exported SkillCapExport{"object_al_skill_cap", &SkillCap->node, DataKind::BasicObject};
+const datalib::Exported SkillBallExport{"object_al_skill_ball", &SkillBall->node, DataKind::BasicObject};
+const datalib::Exported SkillStickExport{"object_al_skill_stick", &SkillStick->node, DataKind::BasicObject};
+const datalib::Exported SkillKiteExport{"object_al_skill_kite", &SkillKite->node, DataKind::BasicObject};
+const datalib::Exported SkillHornExport{"object_al_skill_horn", &SkillHorn->node, DataKind::BasicObject};
+
+// The planting tools: a shovel (a wooden handle over a grey blade) and a green
+// watering can with its spout.
+const auto ToolShovel = Boxes({{0xFF9A6A3Au, {{-0.08f, 0.0f, -0.08f}, {0.08f, 1.4f, 0.08f}}},
+                               {0xFFA0A0A8u, {{-0.35f, -0.6f, -0.05f}, {0.35f, 0.0f, 0.05f}}}},
+                              {0, 0.4f, 0}, 1.1f);
+const auto ToolCan = Boxes({{0xFF30A050u, {{-0.45f, 0.0f, -0.35f}, {0.45f, 0.8f, 0.35f}}},
+                            {0xFF30A050u, {{0.45f, 0.5f, -0.08f}, {1.0f, 0.65f, 0.08f}}},
+                            {0xFF206030u, {{-0.3f, 0.8f, -0.05f}, {0.3f, 1.0f, 0.05f}}}},
+                           {0.2f, 0.5f, 0}, 1.1f);
+const datalib::Exported ToolShovelExport{"object_al_tool_shovel", &ToolShovel->node, DataKind::BasicObject};
+const datalib::Exported ToolCanExport{"object_al_tool_can", &ToolCan->node, DataKind::BasicObject};
 
 } // namespace
