@@ -321,8 +321,8 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
 }
 
 // The hero story resumed at its step 13 from a save on a 16:9 screen: movie
-// 409 plays in its own loop between black side bars with its plane loaded and
-// drawn each turn, and ends by itself, event 50 has no files and is skipped, the story saves
+// 409 plays in its own loop between black side bars with its plane flying
+// over it, and ends by itself, event 50 has no files and is skipped, the story saves
 // and goes on to stage 5.
 TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnToStage05) {
     SDL_SetWindowSize(window_, 854, 480);
@@ -358,6 +358,12 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnT
     const stbi_uc* mid = at(w / 2, 300);
     EXPECT_GT(mid[0], 150) << "the movie's red frame";
     EXPECT_LT(mid[1], 90);
+    // The plane: a pale box flying across the upper third of the picture, over
+    // the movie's red.
+    int pale = 0;
+    for (int y = 96; y < 136; y += 4)
+        for (int x = 0; x < w; ++x) pale += at(x, y)[1] > 150 && at(x, y)[2] > 150;
+    EXPECT_GT(pale, 100) << "the plane shows over the movie";
     // The bars: the sides outside the 4:3 picture stay black.
     const int bar = (w - h * 4 / 3) / 2;
     for (const int x : {2, bar - 3, w - bar + 2, w - 3}) {
