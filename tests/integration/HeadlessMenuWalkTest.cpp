@@ -261,8 +261,9 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
 
 // The first cut scene as its timeline plays it: out of black, its subtitle,
 // the lit cube under the camera's motion over the background colour with its
-// reflection in a mirror plane and its shade cast, the deforming object's two
-// pieces rolling beside it, then dimmed to half at its end.
+// reflection in a mirror plane and its shade cast, two slabs drawn with the
+// point lights, the deforming object's two pieces rolling beside it, then
+// dimmed to half at its end.
 TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
     Frame();
@@ -286,6 +287,15 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     EXPECT_EQ(fadeAt120 >> 24, 0u) << "faded in";
     EXPECT_EQ(EventTl.fadeColour, 0x80000000u) << "dimmed to half";
     EXPECT_EQ(EventShadesCast(), 1) << "the cube cast its shade";
+    // The two slabs draw with the point lights that carry the cube's shade:
+    // the one right of the cube posed by its motion (mode 6), the one in
+    // front left swelling by its shape motion too (mode 7).
+    {
+        const EventScene& scene0 = EventSceneFileOf()->scenes[0];
+        ASSERT_GE(scene0.entryCount, 4);
+        EXPECT_EQ(EventEntryDrawMode(scene0.entries[1]), 6);
+        EXPECT_EQ(EventEntryDrawMode(scene0.entries[2]), 7);
+    }
     ASSERT_NE(EventDeformer(0), nullptr);
     EXPECT_NE(EventDeformer(1), nullptr);
     const std::string shot = (tree_->root() / "event_scene.png").string();
@@ -314,6 +324,12 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     // The deforming object's two rolled pieces, left of the cube.
     const std::array<int, 3> rolled = at(160.0f, 230.0f);
     EXPECT_GT(rolled[2], back[2] + 12) << rolled[0] << "," << rolled[1] << "," << rolled[2];
+    // The slabs, lit: right of the cube and in front left.
+    for (const auto& [x, y] : {std::pair{500.0f, 330.0f}, std::pair{60.0f, 360.0f}}) {
+        const std::array<int, 3> slab = at(x, y);
+        EXPECT_GT(slab[2], back[2] + 12) << "slab at " << x << "," << y << ": " << slab[0] << "," << slab[1] << ","
+                                          << slab[2];
+    }
     stbi_image_free(pixels);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_scene.png",

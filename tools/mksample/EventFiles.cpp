@@ -50,7 +50,11 @@ bool BuildEventFiles(const std::filesystem::path& gd) {
     more.modelEffects = {{{0.0f, 30.0f, 0.0f}, {0.0f, -0.05f, 0.0f}, 0, 0, 120, 8192.0f, 1.5f, 2.0f, 6, 0, 0, 0}};
     const std::vector<eventbuild::CueDesc> cues = {{10, 0, -1, ""}};
     eventbuild::SceneDesc sampleScene;
+    // Two slabs drawn with the point lights: one right of the cube, reaching
+    // under it, takes the cube's shade (draw mode 6); one in front left swells
+    // by the cube's shape motion (mode 7).
     sampleScene.entryShapeMotion = 2;
+    sampleScene.slabs = {{3, 0}, {4, 2}};
     sampleScene.afterimage = true;
     sampleScene.mirror = true;
     sampleScene.entryFlags = 0x80;
@@ -64,7 +68,7 @@ bool BuildEventFiles(const std::filesystem::path& gd) {
            write("e0000_1.prs", eventbuild::Pack(eventbuild::Timeline(keys, cues, more))) &&
            write("e0000texlist.prs", eventbuild::Pack(eventbuild::TexListFile({"e0000tex"}))) &&
            write("e0000.prs", eventbuild::Pack(eventbuild::SceneFile(sampleScene))) &&
-           write("e0000motion.bin", eventbuild::CameraMotionFile(301, true)) &&
+           write("e0000motion.bin", eventbuild::CameraMotionFile(301, true, {{40.0f, -24.0f, -10.0f}, {-60.0f, -24.0f, 50.0f}})) &&
            SolidPackWrite(gd, "EVENT/e0000texture", 0x7FE0, {{"e0000tex", 0xFF4080C0u}}, 1) &&
            SolidPackWrite(gd, "EVENT/eveff", 0x7FE2, {{"eveff", 0xFFFFFFFFu}}, 1) &&
            SolidPackWrite(gd, "forMovie", 0x7FE4, {{"forMovie", 0xFF000000u}}, 1) &&
