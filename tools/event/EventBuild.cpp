@@ -44,7 +44,11 @@ std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::
 std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     chunkbuild::BodyWriter b;
     const std::uint32_t head = b.Reserve(44);
-    const std::uint32_t scenes = b.Reserve(64);
+    const int lastScene = scene.cuts.empty() ? 1 : static_cast<int>(scene.cuts.size());
+    const std::uint32_t scenes = b.Reserve(32 * (lastScene + 1));
+    std::vector<std::uint32_t> cutEntries;
+    for (const CutDesc& cut : scene.cuts)
+        cutEntries.push_back(cut.entries.empty() ? 0 : b.Reserve(44 * static_cast<std::uint32_t>(cut.entries.size())));
     const int entryCount = 1 + (scene.sharedModel ? 1 : 0) + static_cast<int>(scene.slabs.size()) + (scene.deformer ? 1 : 0);
     const std::uint32_t entries = b.Reserve(44 * entryCount);
     const std::uint32_t cameras = b.Reserve(4);
@@ -92,7 +96,7 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
 
     b.Pointer(head + 0, scenes);
     b.Pointer(head + 4, texList);
-    b.U32(head + 8, 1);
+    b.U32(head + 8, static_cast<std::uint32_t>(lastScene));
     b.Pointer(head + 12, sizes);
     for (std::uint32_t w = 16; w < 40; w += 4) b.Pointer(head + w, 0);
     if (scene.mirror) {
@@ -120,16 +124,28 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     }
     b.U32(head + 40, scene.shadeCaster ? 1 : 0);
 
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s <= lastScene; ++s) {
         const std::uint32_t at = scenes + 32 * s;
-        b.Pointer(at, s == 0 ? entries : 0);
-        b.U32(at + 4, s == 0 ? entryCount : 0);
-        b.Pointer(at + 8, s == 0 ? cameras : 0);
-        b.U32(at + 12, s == 0 ? 1 : 0);
+        const CutDesc* cut = s > 0 && !scene.cuts.empty() ? &scene.cuts[static_cast<std::size_t>(s - 1)] : nullptr;
+        b.Pointer(at, s == 0 ? entries : cut ? cutEntries[static_cast<std::size_t>(s - 1)] : 0);
+        b.U32(at + 4, s == 0 ? entryCount : cut ? static_cast<std::uint32_t>(cut->entries.size()) : 0);
+        b.Pointer(at + 8, s == 0 || cut ? cameras : 0);
+        b.U32(at + 12, s == 0 || cut ? 1 : 0);
         b.Pointer(at + 16, 0);
         b.U32(at + 20, 0);
         b.Pointer(at + 24, 0);
-        b.U32(at + 28, static_cast<std::uint32_t>(scene.frames));
+        b.U32(at + 28, static_cast<std::uint32_t>(cut ? cut->frames : scene.frames));
+        if (!cut) continue;
+        for (std::size_t e = 0; e < cut->entries.size(); ++e) {
+            const std::uint32_t entry = cutEntries[static_cast<std::size_t>(s - 1)] + 44 * static_cast<std::uint32_t>(e);
+            b.Pointer(entry, layout.nodeOffsets[0]);
+            b.U32(entry + 4, cut->entries[e].motion);
+            b.U32(entry + 8, 0);
+            b.Pointer(entry + 12, 0);
+            b.Pointer(entry + 16, 0);
+            b.F32(entry + 24, 0.0f);
+            b.U32(entry + 36, cut->entries[e].flags);
+        }
     }
     // The entries' trees in file order: the cube, the shared model's node,
     // the floor, the deforming object.

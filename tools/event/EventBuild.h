@@ -21,9 +21,20 @@ constexpr std::uint32_t SceneBase = 0x8125FE60u;
 // (a listed null stays 0).
 std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::uint32_t base);
 
-// The sample event's scene file: scenes 0 and 1 of `frames` frames; scene 0
+// The sample event's scene file: scenes 0 and 1 of `frames` frames (or the
+// cuts given); scene 0
 // holds one entry (a cube of half-size `half`, layer 0) and names camera
 // motion 1; the file's own texture list has one texture of 64 x 64.
+// A cut (scene 1 and on): its frames and its entries, each the cube's tree
+// posed by a body motion (0: none) with its flags.
+struct CutEntryDesc {
+    std::uint32_t motion = 0;
+    std::uint32_t flags = 0;
+};
+struct CutDesc {
+    std::int32_t frames = 0;
+    std::vector<CutEntryDesc> entries;
+};
 struct SlabDesc {
     std::uint32_t motion = 0;
     std::uint32_t shapeMotion = 0;
@@ -53,6 +64,8 @@ struct SceneDesc {
     // point lights (flag 0x4: draw mode 6, with a shape motion 7), so the
     // shades cast near them fall on them.
     std::vector<SlabDesc> slabs;
+    // The cuts; none: one empty cut of `frames` frames.
+    std::vector<CutDesc> cuts;
     // A last entry: the deforming object, a root whose child and the child's
     // sibling each hold the cube's model, left of the cube.
     bool deformer = false;
