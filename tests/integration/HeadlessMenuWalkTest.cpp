@@ -412,6 +412,40 @@ TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {
     ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kLongWait));
 }
 
+// Event 207 queued after the first cut scene, which Start ends: in its cut 7
+// the flagged entry right of the cube draws with the chunk drawer's blend
+// switch, the cube of scene 0 in the middle and cut 7's other entries left.
+TEST_F(HeadlessMenuWalk, EventTwoHundredSevenPlaysItsBlendedEntryAfterTheFirstCutScene) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    StoryCutScenes[1] = 207;
+    Frame();
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return EventCurrent == 207 && EventPlayerState == 3; }, 60));
+    ASSERT_TRUE(FramesUntil([] { return EventSceneCurrent == 7 && EventFrameClock.clock >= 135.0f; }, 400));
+    const std::string shot = (tree_->root() / "event_207.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](float x, float y) {
+        const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> back = at(20.0f, 20.0f);
+    const std::array<int, 3> cube = at(320.0f, 250.0f);
+    EXPECT_GT(cube[1], back[1] + 30) << "the cube in its teal texture";
+    // Cut 7's entries: the plain ones left, the blended one right.
+    for (const float x : {150.0f, 550.0f}) {
+        const std::array<int, 3> entry = at(x, 250.0f);
+        EXPECT_GT(entry[1], back[1] + 30) << "entry at x " << x;
+    }
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_207.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {
     StartOnTheTitle({});
     Tap(SDL_CONTROLLER_BUTTON_START);
