@@ -125,10 +125,12 @@ void EventMoviePlayerRelease() {
     }
 }
 
-// The depth state of movie drawing: test on (less or equal), writes off.
+// The depth state of movie drawing: test on (less or equal), writes off. The
+// library's depth switches send their state again after it.
 void EventMovieDepthState() {
     kwSetDepthFunc(3);
     kwSetDepthState(1, 0);
+    kwDepthState = kKwDepthResend;
 }
 
 bool EventMovieStart(const char* name) {
@@ -441,6 +443,10 @@ void EventMoviePlay(const char* name, int event) {
         kwSetScreenBrightness(1.0f);
         EventMovieFrames += 1.0f;
         drewFrame = player && player->GetFrameTexture();
+        // The frame lies at the front of the depth range: drawn with depth
+        // writes on (as the plane of the last turn left them) it would hide
+        // everything drawn over it.
+        EventMovieDepthState();
         MovieDraw(0.0f, 0.0f, 640.0f, 480.0f, -10000.0f, 0xFFFFFFFFu);
         EventMovieFramesShown += drewFrame ? 1 : 0;
         EventBarsDraw(event);

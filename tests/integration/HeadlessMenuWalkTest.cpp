@@ -261,8 +261,9 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
 
 // The first cut scene as its timeline plays it: out of black, its subtitle,
 // the lit cube under the camera's motion over the background colour with its
-// reflection in a mirror plane and its shade cast, the deforming object's two
-// pieces rolling beside it, then dimmed to half at its end.
+// reflection in a mirror plane and its shade cast, two slabs drawn with the
+// point lights, the deforming object's two pieces rolling beside it, then
+// dimmed to half at its end.
 TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
     Frame();
@@ -286,6 +287,15 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     EXPECT_EQ(fadeAt120 >> 24, 0u) << "faded in";
     EXPECT_EQ(EventTl.fadeColour, 0x80000000u) << "dimmed to half";
     EXPECT_EQ(EventShadesCast(), 1) << "the cube cast its shade";
+    // The two slabs draw with the point lights that carry the cube's shade:
+    // the one right of the cube posed by its motion (mode 6), the one in
+    // front left swelling by its shape motion too (mode 7).
+    {
+        const EventScene& scene0 = EventSceneFileOf()->scenes[0];
+        ASSERT_GE(scene0.entryCount, 4);
+        EXPECT_EQ(EventEntryDrawMode(scene0.entries[1]), 6);
+        EXPECT_EQ(EventEntryDrawMode(scene0.entries[2]), 7);
+    }
     ASSERT_NE(EventDeformer(0), nullptr);
     EXPECT_NE(EventDeformer(1), nullptr);
     const std::string shot = (tree_->root() / "event_scene.png").string();
@@ -314,6 +324,12 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     // The deforming object's two rolled pieces, left of the cube.
     const std::array<int, 3> rolled = at(160.0f, 230.0f);
     EXPECT_GT(rolled[2], back[2] + 12) << rolled[0] << "," << rolled[1] << "," << rolled[2];
+    // The slabs, lit: right of the cube and in front left.
+    for (const auto& [x, y] : {std::pair{500.0f, 330.0f}, std::pair{60.0f, 360.0f}}) {
+        const std::array<int, 3> slab = at(x, y);
+        EXPECT_GT(slab[2], back[2] + 12) << "slab at " << x << "," << y << ": " << slab[0] << "," << slab[1] << ","
+                                          << slab[2];
+    }
     stbi_image_free(pixels);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_scene.png",
@@ -321,8 +337,8 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
 }
 
 // The hero story resumed at its step 13 from a save on a 16:9 screen: movie
-// 409 plays in its own loop between black side bars with its plane loaded and
-// drawn each turn, and ends by itself, event 50 has no files and is skipped, the story saves
+// 409 plays in its own loop between black side bars with its plane flying
+// over it, and ends by itself, event 50 has no files and is skipped, the story saves
 // and goes on to stage 5.
 TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnToStage05) {
     SDL_SetWindowSize(window_, 854, 480);
@@ -358,6 +374,12 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnT
     const stbi_uc* mid = at(w / 2, 300);
     EXPECT_GT(mid[0], 150) << "the movie's red frame";
     EXPECT_LT(mid[1], 90);
+    // The plane: a pale box flying across the upper third of the picture, over
+    // the movie's red.
+    int pale = 0;
+    for (int y = 96; y < 136; y += 4)
+        for (int x = 0; x < w; ++x) pale += at(x, y)[1] > 150 && at(x, y)[2] > 150;
+    EXPECT_GT(pale, 100) << "the plane shows over the movie";
     // The bars: the sides outside the 4:3 picture stay black.
     const int bar = (w - h * 4 / 3) / 2;
     for (const int x : {2, bar - 3, w - bar + 2, w - 3}) {
@@ -388,6 +410,40 @@ TEST_F(HeadlessMenuWalk, StartEndsTheFirstCutSceneEarly) {
     ASSERT_TRUE(FramesUntil([] { return EventPlayerState == 7; }, 10));
     EXPECT_LT(EventFrameClock.clock, 60.0f);
     ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kLongWait));
+}
+
+// Event 207 queued after the first cut scene, which Start ends: in its cut 7
+// the flagged entry right of the cube draws with the chunk drawer's blend
+// switch, the cube of scene 0 in the middle and cut 7's other entries left.
+TEST_F(HeadlessMenuWalk, EventTwoHundredSevenPlaysItsBlendedEntryAfterTheFirstCutScene) {
+    ASSERT_NO_FATAL_FAILURE(StartTheHeroStory());
+    StoryCutScenes[1] = 207;
+    Frame();
+    Tap(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(FramesUntil([] { return EventCurrent == 207 && EventPlayerState == 3; }, 60));
+    ASSERT_TRUE(FramesUntil([] { return EventSceneCurrent == 7 && EventFrameClock.clock >= 135.0f; }, 400));
+    const std::string shot = (tree_->root() / "event_207.png").string();
+    ScreenshotRequestPath = shot;
+    Frame();
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](float x, float y) {
+        const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> back = at(20.0f, 20.0f);
+    const std::array<int, 3> cube = at(320.0f, 250.0f);
+    EXPECT_GT(cube[1], back[1] + 30) << "the cube in its teal texture";
+    // Cut 7's entries: the plain ones left, the blended one right.
+    for (const float x : {150.0f, 550.0f}) {
+        const std::array<int, 3> entry = at(x, 250.0f);
+        EXPECT_GT(entry[1], back[1] + 30) << "entry at x " << x;
+    }
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_207.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {

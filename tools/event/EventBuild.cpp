@@ -18,6 +18,17 @@ void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
     b[at + 1] = static_cast<std::uint8_t>(v);
 }
 
+// The faces of the sample cube model (tools/chunk CubeModel): normal, then
+// the two axes across the face.
+struct CubeFace {
+    float n[3], a[3], b[3];
+};
+constexpr CubeFace kCubeFaces[6] = {
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+};
+
 } // namespace
 
 std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::uint32_t base) {
@@ -33,8 +44,12 @@ std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::
 std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     chunkbuild::BodyWriter b;
     const std::uint32_t head = b.Reserve(44);
-    const std::uint32_t scenes = b.Reserve(64);
-    const int entryCount = 1 + (scene.sharedModel ? 1 : 0) + (scene.deformer ? 1 : 0);
+    const int lastScene = scene.cuts.empty() ? 1 : static_cast<int>(scene.cuts.size());
+    const std::uint32_t scenes = b.Reserve(32 * (lastScene + 1));
+    std::vector<std::uint32_t> cutEntries;
+    for (const CutDesc& cut : scene.cuts)
+        cutEntries.push_back(cut.entries.empty() ? 0 : b.Reserve(44 * static_cast<std::uint32_t>(cut.entries.size())));
+    const int entryCount = 1 + (scene.sharedModel ? 1 : 0) + static_cast<int>(scene.slabs.size()) + (scene.deformer ? 1 : 0);
     const std::uint32_t entries = b.Reserve(44 * entryCount);
     const std::uint32_t cameras = b.Reserve(4);
     const std::uint32_t texList = b.Reserve(8);
@@ -55,6 +70,13 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
         second.position = {scene.half * 3.0f, 0.0f, 0.0f};
         tree.nodes.push_back(second);
     }
+    const int firstSlab = static_cast<int>(tree.nodes.size());
+    for (std::size_t i = 0; i < scene.slabs.size(); ++i) {
+        chunkbuild::NodeDesc slab;
+        slab.model = 0;
+        slab.scale = {1.5f, 0.1f, 1.5f};
+        tree.nodes.push_back(slab);
+    }
     int deformRoot = -1;
     if (scene.deformer) {
         deformRoot = static_cast<int>(tree.nodes.size());
@@ -74,7 +96,7 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
 
     b.Pointer(head + 0, scenes);
     b.Pointer(head + 4, texList);
-    b.U32(head + 8, 1);
+    b.U32(head + 8, static_cast<std::uint32_t>(lastScene));
     b.Pointer(head + 12, sizes);
     for (std::uint32_t w = 16; w < 40; w += 4) b.Pointer(head + w, 0);
     if (scene.mirror) {
@@ -102,27 +124,49 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene) {
     }
     b.U32(head + 40, scene.shadeCaster ? 1 : 0);
 
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s <= lastScene; ++s) {
         const std::uint32_t at = scenes + 32 * s;
-        b.Pointer(at, s == 0 ? entries : 0);
-        b.U32(at + 4, s == 0 ? entryCount : 0);
-        b.Pointer(at + 8, s == 0 ? cameras : 0);
-        b.U32(at + 12, s == 0 ? 1 : 0);
+        const CutDesc* cut = s > 0 && !scene.cuts.empty() ? &scene.cuts[static_cast<std::size_t>(s - 1)] : nullptr;
+        b.Pointer(at, s == 0 ? entries : cut ? cutEntries[static_cast<std::size_t>(s - 1)] : 0);
+        b.U32(at + 4, s == 0 ? entryCount : cut ? static_cast<std::uint32_t>(cut->entries.size()) : 0);
+        b.Pointer(at + 8, s == 0 || cut ? cameras : 0);
+        b.U32(at + 12, s == 0 || cut ? 1 : 0);
         b.Pointer(at + 16, 0);
         b.U32(at + 20, 0);
         b.Pointer(at + 24, 0);
-        b.U32(at + 28, static_cast<std::uint32_t>(scene.frames));
+        b.U32(at + 28, static_cast<std::uint32_t>(cut ? cut->frames : scene.frames));
+        if (!cut) continue;
+        for (std::size_t e = 0; e < cut->entries.size(); ++e) {
+            const std::uint32_t entry = cutEntries[static_cast<std::size_t>(s - 1)] + 44 * static_cast<std::uint32_t>(e);
+            b.Pointer(entry, layout.nodeOffsets[0]);
+            b.U32(entry + 4, cut->entries[e].motion);
+            b.U32(entry + 8, 0);
+            b.Pointer(entry + 12, 0);
+            b.Pointer(entry + 16, 0);
+            b.F32(entry + 24, 0.0f);
+            b.U32(entry + 36, cut->entries[e].flags);
+        }
     }
+    // The entries' trees in file order: the cube, the shared model's node,
+    // the floor, the deforming object.
+    std::vector<int> entryNodes = {0};
+    if (scene.sharedModel) entryNodes.push_back(1);
+    for (std::size_t i = 0; i < scene.slabs.size(); ++i) entryNodes.push_back(firstSlab + static_cast<int>(i));
+    if (scene.deformer) entryNodes.push_back(deformRoot);
     for (int e = 0; e < entryCount; ++e) {
         const std::uint32_t at = entries + 44 * e;
-        const bool deforming = scene.deformer && e == entryCount - 1;
-        b.Pointer(at, layout.nodeOffsets[deforming ? deformRoot : e]);
-        b.U32(at + 4, e == 0 ? scene.entryMotion : 0);
-        b.U32(at + 8, e == 0 ? scene.entryShapeMotion : 0);
+        const int slab = entryNodes[e] >= firstSlab && entryNodes[e] < firstSlab + static_cast<int>(scene.slabs.size())
+                             ? entryNodes[e] - firstSlab
+                             : -1;
+        const SlabDesc none{};
+        const SlabDesc& desc = slab >= 0 ? scene.slabs[static_cast<std::size_t>(slab)] : none;
+        b.Pointer(at, layout.nodeOffsets[entryNodes[e]]);
+        b.U32(at + 4, e == 0 ? scene.entryMotion : desc.motion);
+        b.U32(at + 8, e == 0 ? scene.entryShapeMotion : desc.shapeMotion);
         b.Pointer(at + 12, 0);
         b.Pointer(at + 16, e == 0 && scene.shadeCaster ? layout.nodeOffsets[0] : 0);
         b.F32(at + 24, 0.0f);
-        b.U32(at + 36, e == 0 ? scene.entryFlags : 0);
+        b.U32(at + 36, e == 0 ? scene.entryFlags : slab >= 0 ? 0x4u : 0u);
     }
     b.U32(cameras, scene.cameraMotion);
     b.Pointer(texList, texEntries);
@@ -174,9 +218,11 @@ std::vector<std::uint8_t> PlaneFile(const std::string& texture) {
     return ConsoleImage(b, PlaneBase);
 }
 
-std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape) {
+std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape,
+                                           const std::vector<std::array<float, 3>>& bodies) {
     chunkbuild::BodyWriter b;
-    const std::uint32_t directory = b.Reserve(shape ? 32 : 24);
+    const std::uint32_t entries = 1 + (shape ? 1u : 0u) + static_cast<std::uint32_t>(bodies.size());
+    const std::uint32_t directory = b.Reserve(8 + 8 * entries + 8);
     chunkbuild::MotionDesc motion;
     motion.frameCount = frames;
     motion.typeBits = 0x1C1;  // position, target, roll, view angle
@@ -199,11 +245,16 @@ std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape) {
         for (int set = 0; set < 2; ++set) {
             for (int key = 0; key < 2; ++key) {
                 const float half = key == 0 ? 20.0f : 30.0f;
-                sets[set][key] = b.Reserve(8 * 12);
-                for (int v = 0; v < 8; ++v) {
-                    const float c[3] = {v & 1 ? 1.0f : -1.0f, v & 2 ? 1.0f : -1.0f, v & 4 ? 1.0f : -1.0f};
+                sets[set][key] = b.Reserve(24 * 12);
+                // The cube model's own 24 vertices, four per face in its
+                // strip order, and their face normals.
+                for (int v = 0; v < 24; ++v) {
+                    const CubeFace& f = kCubeFaces[v / 4];
+                    const float ca = v % 4 < 2 ? -1.0f : 1.0f;
+                    const float cb = v % 2 == 0 ? 1.0f : -1.0f;
                     for (int i = 0; i < 3; ++i)
-                        b.F32(sets[set][key] + 12 * v + 4 * i, set == 0 ? c[i] * half : c[i] * 0.57735f);
+                        b.F32(sets[set][key] + 12 * v + 4 * i,
+                              set == 0 ? half * (f.n[i] + ca * f.a[i] + cb * f.b[i]) : f.n[i]);
                 }
             }
         }
@@ -228,6 +279,18 @@ std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape) {
         b.U32(directory + 16, head);
         b.U32(directory + 20, 1);
         b.U32(directory + 24, 0);
+    }
+    std::uint32_t entry = directory + 8 * (shape ? 3 : 2);
+    for (const std::array<float, 3>& p : bodies) {
+        chunkbuild::MotionDesc body;
+        body.frameCount = frames;
+        body.typeBits = 0x1;  // position
+        body.trackWord = 1;
+        body.tracks = {{{{0, {p[0], p[1], p[2], 0.0f}}, {last, {p[0], p[1], p[2], 0.0f}}}}};
+        b.U32(entry, chunkbuild::WriteMotion(b, body));
+        b.U32(entry + 4, 1);
+        b.U32(entry + 8, 0);
+        entry += 8;
     }
     return std::vector<std::uint8_t>(b.bytes().begin(), b.bytes().end());
 }

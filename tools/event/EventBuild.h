@@ -21,9 +21,24 @@ constexpr std::uint32_t SceneBase = 0x8125FE60u;
 // (a listed null stays 0).
 std::vector<std::uint8_t> ConsoleImage(const chunkbuild::BodyWriter& body, std::uint32_t base);
 
-// The sample event's scene file: scenes 0 and 1 of `frames` frames; scene 0
+// The sample event's scene file: scenes 0 and 1 of `frames` frames (or the
+// cuts given); scene 0
 // holds one entry (a cube of half-size `half`, layer 0) and names camera
 // motion 1; the file's own texture list has one texture of 64 x 64.
+// A cut (scene 1 and on): its frames and its entries, each the cube's tree
+// posed by a body motion (0: none) with its flags.
+struct CutEntryDesc {
+    std::uint32_t motion = 0;
+    std::uint32_t flags = 0;
+};
+struct CutDesc {
+    std::int32_t frames = 0;
+    std::vector<CutEntryDesc> entries;
+};
+struct SlabDesc {
+    std::uint32_t motion = 0;
+    std::uint32_t shapeMotion = 0;
+};
 struct SceneDesc {
     std::int32_t frames = 301;
     float half = 20.0f;
@@ -44,6 +59,13 @@ struct SceneDesc {
     // The cube casts its shade (the file's shade switch on, the cube's tree
     // its own caster).
     bool shadeCaster = false;
+    // Entries after those: flat slabs (the cube's model flattened), each posed
+    // by its body motion, with or without a shape motion, and drawn with the
+    // point lights (flag 0x4: draw mode 6, with a shape motion 7), so the
+    // shades cast near them fall on them.
+    std::vector<SlabDesc> slabs;
+    // The cuts; none: one empty cut of `frames` frames.
+    std::vector<CutDesc> cuts;
     // A last entry: the deforming object, a root whose child and the child's
     // sibling each hold the cube's model, left of the cube.
     bool deformer = false;
@@ -52,9 +74,13 @@ std::vector<std::uint8_t> SceneFile(const SceneDesc& scene);
 
 // A motion file of one camera motion (position, target, roll, view angle;
 // one node) with two keys, frames 0 and `frames` - 1. `shape`: motion 2 is a
-// shape motion (vertices and normals, one node) of two keys, each of eight
-// vectors per set: a cube of half-size 20 that swells to 30.
-std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape = false);
+// shape motion (vertices and normals, one node) of two keys, each of 24
+// vectors per set, the sample cube model's vertices in its order: a cube of
+// half-size 20 that swells to 30. Then one body
+// motion per entry of `bodies` (numbered on from the last), each holding one
+// node at that position.
+std::vector<std::uint8_t> CameraMotionFile(std::uint32_t frames, bool shape = false,
+                                           const std::vector<std::array<float, 3>>& bodies = {});
 
 constexpr std::uint32_t PlaneBase = 0x8162FE60u;
 // The plane drawn over the hero story's last movie, in the plane buffer's

@@ -7,6 +7,9 @@
 #include "tools/event/EventBuild.h"
 
 #include <cstring>
+#include <set>
+#include <tuple>
+#include <vector>
 
 namespace eventtest {
 namespace {
@@ -41,6 +44,63 @@ TEST_F(EventScenePasses, ChunkSwitchesFollowTheEventTheCutAndTheEntry) {
         const EventChunkSwitchSet set = EventChunkSwitchesFor(c.event, c.scene, c.entry, c.mode, c.flags);
         EXPECT_EQ(set.shaderMode3, c.shader) << c.event << " " << c.scene << " " << c.entry << " " << c.mode;
         EXPECT_EQ(set.blend, c.blend) << c.event << " " << c.scene << " " << c.entry << " " << c.mode;
+    }
+}
+
+// The sample tree's events 22, 131, 200 and 207 load from their story queues
+// and play to their end through the module; on the way every flagged entry
+// the switches name is drawn in the mode that takes its switch, and nothing
+// else takes one.
+using EventSampleSwitches = EventTest;
+
+TEST_F(EventSampleSwitches, TheSwitchEventsOfTheSampleTreePlayWithTheirSwitchedEntries) {
+    using Switched = std::tuple<int, int, bool, bool>;  // scene, entry, shader switch, blend switch
+    struct Case {
+        int sequence, event;
+        std::vector<Switched> expected;
+    };
+    const Case cases[] = {
+        {1, 22, {{0, 0, true, false}}},
+        {2, 131, {{0, 0, true, false}, {4, 4, true, false}, {5, 4, true, false}}},
+        {3, 200, {{0, 0, true, false}}},
+        {3, 207, {{7, 3, false, true}, {9, 2, false, true}}},
+    };
+    EventRegister();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        StoryStart(c.sequence);
+        for (std::int16_t& e : StoryCutScenes) e = -1;
+        StoryCutScenes[0] = static_cast<std::int16_t>(c.event);
+        EventQueueIndex = 0;
+        EventLoaderState = 0;
+        ASSERT_EQ(ModuleLoad(ModuleAllocated, "EVENT"), 1);
+        CurrentModuleRecord->start();
+        for (int i = 0; i < 20 && EventPlayerState != 3; ++i) CurrentModuleRecord->exec();
+        ASSERT_EQ(EventPlayerState, 3);
+        ASSERT_EQ(EventCurrent, c.event);
+        std::set<Switched> seen;
+        int frames = 0;
+        while (EventPlayerState == 3 && frames < 1000) {
+            const EventSceneFile* file = EventSceneFileOf();
+            ASSERT_NE(file, nullptr);
+            for (const int scene : {0, static_cast<int>(EventSceneCurrent)}) {
+                const EventScene& s = file->scenes[scene];
+                for (int e = 0; e < s.entryCount; ++e) {
+                    const int mode = EventEntryDrawMode(s.entries[e]);
+                    const EventChunkSwitchSet set = EventChunkSwitchesFor(c.event, scene, e, mode, s.entries[e].flags);
+                    if (set.shaderMode3 || set.blend) seen.insert({scene, e, set.shaderMode3, set.blend});
+                }
+            }
+            CurrentModuleRecord->exec();
+            ++frames;
+        }
+        EXPECT_NE(EventPlayerState, 3) << "the event played to its end";
+        const std::set<Switched> expected(c.expected.begin(), c.expected.end());
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(EventWatchCounts[c.event], 1);
+        ModuleUnload();
+        EventLoaded.reset();
+        TaskFreeAll();
     }
 }
 
