@@ -318,7 +318,7 @@ TEST_F(LastBoss1Fixture, ASecondGlideIsRefusedAndTheChainFreesOnePerFrame) {
     EXPECT_EQ(BL1GlideFirst, first);
     ASSERT_NE(BL1GlideRider, nullptr);
     EXPECT_EQ(BL1GlidePathCreate(BL1GlideTable(0), 1, 0), nullptr) << "one glide at a time";
-    const int built = Live(0, PathCtrlNearPoint);
+    const int built = Live(0, PathCtrlOrientedUp);
     EXPECT_EQ(built, 4);
     EXPECT_EQ(BL1GlidePathCreate(nullptr, 1, 0), nullptr);
     first->exec = TaskFree;
