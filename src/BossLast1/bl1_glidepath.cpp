@@ -28,9 +28,17 @@ void Finish(PathPoint1* p, int n) {
         const int k = i + 1 < n ? i : i - 1;
         const float dx = p[j].x - p[k].x, dy = p[j].y - p[k].y, dz = p[j].z - p[k].z;
         const float h = std::sqrt(dx * dx + dz * dz);
-        p[i].angleY = static_cast<std::int16_t>(std::atan2(dx, dz) * 65536.0 / 6.283185307179586);
-        p[i].angleX = static_cast<std::int16_t>(std::atan2(dy, h) * 65536.0 / 6.283185307179586);
-        p[i].length = i + 1 < n ? std::sqrt(dx * dx + dy * dy + dz * dz) : 0.0f;
+        const float l = std::sqrt(dx * dx + dy * dy + dz * dz);
+        // A point's two angles are those of the rail's up: square to the
+        // rail, in the upright plane through it (a rider stands upright on
+        // it, whichever way it runs).
+        KwVector up = {0.0f, 1.0f, 0.0f};
+        if (h > 0.0f && l > 0.0f) up = {-dx * dy / (h * l), h / l, -dz * dy / (h * l)};
+        Angle z = 0, x = 0;
+        VectorToAnglesZX(up.x, up.y, up.z, &z, &x);
+        p[i].angleX = static_cast<std::int16_t>(x);
+        p[i].angleY = static_cast<std::int16_t>(z);
+        p[i].length = i + 1 < n ? l : 0.0f;
     }
 }
 
@@ -41,7 +49,7 @@ float Total(const PathPoint1* p, int n) {
 }
 
 // The tables of the program: glides of 19 points sweeping round the boss
-// from the rim to above its back (table 1 the other way round), and four
+// from the rim up to above its weak point (table 1 the other way round), and four
 // short climbs from the back platform.
 struct GlideStore {
     PathPoint1 glide[2][19]{};
@@ -52,12 +60,16 @@ struct GlideStore {
         for (int m = 0; m < 2; ++m) {
             for (int i = 0; i < 19; ++i) {
                 const float t = static_cast<float>(i) / 18.0f;
-                const float a = (m ? -1.0f : 1.0f) * t * 3.0f;
-                const float r = 300.0f - 180.0f * t;
-                glide[m][i] = {0, 0, 0.0f, std::sin(a) * r, 12.0f + 130.0f * t, -std::cos(a) * r};
+                // A quarter-turn sweep from the boss's side (a quarter turn from
+                // its front) up to just above its weak point, which stands at a
+                // quarter turn the other way in the path's frame, 40 out.
+                const float a = m ? 1.5707963f * t : 3.1415927f - 1.5707963f * t;
+                const float r = 300.0f - 240.0f * t;
+                glide[m][i] = {0, 0, 0.0f, std::sin(a) * r, 12.0f + 238.0f * t, -std::cos(a) * r};
             }
             Finish(glide[m], 19);
-            headers[m] = {1, 19, Total(glide[m], 19), glide[m], PathCtrlNearPoint};
+            // The glide is a rail: the lead lands on it and grinds along it.
+            headers[m] = {1, 19, Total(glide[m], 19), glide[m], PathCtrlOrientedUp};
             tables[m][0] = &headers[m];
         }
         for (int h = 0; h < 4; ++h) {
@@ -68,7 +80,7 @@ struct GlideStore {
                               std::cos(a) * (240.0f - 60.0f * t)};
             }
             Finish(back[h], 5);
-            headers[2 + h] = {1, 5, Total(back[h], 5), back[h], PathCtrlNearPoint};
+            headers[2 + h] = {1, 5, Total(back[h], 5), back[h], PathCtrlOrientedUp};
             tables[2][h] = &headers[2 + h];
         }
     }
@@ -79,7 +91,8 @@ GlideStore& Store() {
     return store;
 }
 
-const CollisionShape GlideEndShape = {0, ColliFormCylinder, 0x77, 0x00, 0, {0.0f, -5.0f, 0.0f}, 30.0f, 5.0f, 0.0f, 0, 0, 0, 0};
+// The end's disc hangs under the rail: a rider grinds over it untouched.
+const CollisionShape GlideEndShape = {0, ColliFormCylinder, 0x77, 0x00, 0, {0.0f, -20.0f, 0.0f}, 30.0f, 5.0f, 0.0f, 0, 0, 0, 0};
 const CollisionShape BackPlatformShape = {0, ColliFormCylinder, 0x77, 0x00, ColliShapeAbsolute, {0.0f, 100.0f, 0.0f}, 60.0f, 5.0f, 0.0f, 0, 0, 0, 0};
 
 PathData* Copy(const PathData* header, std::int32_t angle) {

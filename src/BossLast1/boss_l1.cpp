@@ -113,7 +113,9 @@ KwVector LocalPoint(int i, float frame) {
     switch (i) {
     case 0: return {150.0f, 50.0f, 70.0f + swing};
     case 1: return {150.0f, 50.0f, -70.0f - swing};
-    case 2: return {40.0f, 110.0f, 0.0f};
+    // The weak point stands proud of the body's push shapes: a homing
+    // attack from the top of a glide reaches it.
+    case 2: return {40.0f, 215.0f, 0.0f};
     case 3: return {-70.0f, 0.0f + std::fabs(swing), 80.0f};
     case 4: return {-70.0f, 0.0f + std::fabs(swing), -80.0f};
     case 6: return {-110.0f, 85.0f + swing, 0.0f};

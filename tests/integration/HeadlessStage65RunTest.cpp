@@ -1,8 +1,9 @@
 // The real start-up enters stage 65, the first last boss's liquid arena, and
 // the lead fights the creature: it waits through the entrance, runs at the
-// body and is pushed off it with a shield flash, rides the glide path the
-// boss lays out, and strikes the weak point six times (each strike reported
-// on the weak point's hit flag, where a homing attack would land): five
+// body and is pushed off it with a shield flash; at each glide the boss lays
+// out it jumps onto the rail, grinds up it and, off its top, lands a homing
+// attack on the weak point (three strikes while the attack rows glide); the
+// last three strikes are reported on the weak point's hit flag. Five
 // knock-backs, then the death and the clear. On the GL device the picture
 // shows the lead, the boss and the liquid with a shield flash.
 #include "graphics/kw/KwMotionCtrl.h"
@@ -147,27 +148,102 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
     Frames(30);
     EXPECT_GT(std::hypot(PlayerTaskWorks[0]->position.x, PlayerTaskWorks[0]->position.z), 100.0f)
         << "pushed off the body";
-    // The walk runs out and the boss lays out the glide path.
-    ASSERT_TRUE(FramesUntil([] { return BL1GlideFirst != nullptr; }, 1200));
-    EXPECT_EQ(boss->work->mode, LB1Glide);
-    ASSERT_NE(BL1GlideRider, nullptr);
-    EXPECT_EQ(BL1GlideRider->pointCount, 19);
-    // The lead steps onto the path's start and rides it (stick held).
-    const auto* start = static_cast<const PathPoint1*>(BL1GlideRider->points);
-    PlayerSetPosition(0, start[1].x, start[1].y + 2.0f, start[1].z);
-    Axis(SDL_CONTROLLER_AXIS_LEFTY, -0.6f);
-    FramesUntil([&] { return rode; }, 120);
-    Frames(90);
+    // The fight: whenever the boss lays out a glide, the lead runs to its
+    // foot, lands on it and grinds up it (the boss pushes him along); off its
+    // top he jumps and homes in on the weak point. Each strike knocks him back
+    // down to the liquid, and he waits for the next glide.
+    int rides = 0, homings = 0;
+    bool riding = false, offRail = false;
+    const auto stick = [&](float x, float y) {
+        Axis(SDL_CONTROLLER_AXIS_LEFTX, x);
+        Axis(SDL_CONTROLLER_AXIS_LEFTY, y);
+    };
+    const auto drive = [&] {
+        TaskWork* lead = PlayerTaskWorks[0];
+        if (!lead || BL1BossTask != boss) return;
+        const bool onRail = lead->mode == 71;
+        if (onRail && !riding) ++rides;
+        if (!onRail && riding) offRail = true;
+        riding = onRail;
+        if (onRail) {
+            rode = true;
+            stick(0.0f, 0.0f);
+            // Near the top: a jump off the rail toward the weak point.
+            const PathData* path = BL1GlideRider;
+            Button(SDL_CONTROLLER_BUTTON_A, path && PlayerCharacterWorks[0] &&
+                                                PlayerCharacterWorks[0]->pathDistance > path->totalLength - 40.0f);
+            return;
+        }
+        const bool air = lead->mode == 6 || lead->mode == 10 || lead->mode == 13;
+        if (lead->mode == 13 && frame % 2 == 0) ++homings;
+        // Off the rail, in the air: every press homes in on the nearest target.
+        if (offRail && air) {
+            Button(SDL_CONTROLLER_BUTTON_A, frame % 6 < 3);
+            return;
+        }
+        if (!air) offRail = false;
+        // On the liquid: run under the foot of the glide, if there is one,
+        // and jump onto it from close by.
+        const PathData* path = BL1GlideRider;
+        if (!path) {
+            Button(SDL_CONTROLLER_BUTTON_A, false);
+            stick(0.0f, 0.0f);
+            return;
+        }
+        const auto* points = static_cast<const PathPoint1*>(path->points);
+        const float near = std::hypot(points[1].x - lead->position.x, points[1].z - lead->position.z);
+        // Up in the jump he faces up the path, so that he grinds up it.
+        const PathPoint1& aim = points[lead->mode == 6 ? 4 : 1];
+        float dx = aim.x - lead->position.x, dz = aim.z - lead->position.z;
+        // Round the rim, clear of the body, until the foot is near.
+        const double own = std::atan2(lead->position.z, lead->position.x), goal = std::atan2(aim.z, aim.x);
+        double turn = std::remainder(goal - own, 6.283185307179586);
+        if (std::fabs(turn) > 0.3) {
+            turn = turn > 0.0 ? 0.3 : -0.3;
+            dx = static_cast<float>(std::cos(own + turn) * 290.0) - lead->position.x;
+            dz = static_cast<float>(std::sin(own + turn) * 290.0) - lead->position.z;
+        }
+        Button(SDL_CONTROLLER_BUTTON_A, lead->mode == 6 || (near < 8.0f && !air));
+        if (near < 3.0f && lead->mode != 6) {
+            stick(0.0f, 0.0f);
+            return;
+        }
+        // The stick's world heading is its own angle less the camera's yaw.
+        std::uint32_t yaw = 0;
+        CameraRelativeYaw(0, &yaw);
+        const double heading = std::atan2(dz, dx) + static_cast<double>(yaw) * 6.283185307179586 / 65536.0;
+        const float strength = near < 20.0f ? 0.6f : 1.0f;
+        stick(strength * static_cast<float>(std::cos(heading)), strength * static_cast<float>(std::sin(heading)));
+    };
+    watch_ = [&] {
+        watch();
+        drive();
+    };
+    // The rows of health 6, 5 and 4 each lay out a glide: three strikes,
+    // each landed by the lead's homing attack from the top of a ride.
+    for (int hit = 0; hit < 3 && !lost; ++hit) {
+        const float before = b->health;
+        ASSERT_TRUE(FramesUntil([&] { return b->health < before || lost; }, 6000))
+            << "strike " << hit << ": mode " << int(boss->work->mode) << " rides " << rides;
+        EXPECT_FLOAT_EQ(b->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
+        EXPECT_EQ(rides, hit + 1) << "each strike from a ride of its own";
+    }
+    watch_ = watch;
+    Button(SDL_CONTROLLER_BUTTON_A, false);
+    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
     Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
-    EXPECT_TRUE(rode) << "carried along the glide";
-    EXPECT_GT(highest, 15.0f) << "up on the glide, above the liquid";
-    // Six strikes on the weak point, each once the boss is past its damage.
-    for (int hit = 0; hit < 6 && !lost; ++hit) {
+    // The rows of health 3 and 2 lay out no glide, and the lead does not yet
+    // climb the eggs to the weak point: the last three strikes are reported
+    // on the weak point's hit flag, where a homing attack would land.
+    for (int hit = 3; hit < 6 && !lost; ++hit) {
         ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode != LB1Damage && boss->work->mode != LB1Intro; }, 900));
         Strike();
         Frames(2);
         EXPECT_FLOAT_EQ(b->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
     }
+    EXPECT_TRUE(rode) << "carried along the glide";
+    EXPECT_GT(highest, 15.0f) << "up on the glide, above the liquid";
+    EXPECT_GT(homings, 0) << "the strikes are homing attacks";
     ASSERT_TRUE(FramesUntil([&] { return clearAt >= 0 || lost; }, 2000));
     ASSERT_FALSE(lost);
     EXPECT_EQ(knockBacks, 5) << "five knock-backs";

@@ -318,7 +318,7 @@ TEST_F(LastBoss1Fixture, ASecondGlideIsRefusedAndTheChainFreesOnePerFrame) {
     EXPECT_EQ(BL1GlideFirst, first);
     ASSERT_NE(BL1GlideRider, nullptr);
     EXPECT_EQ(BL1GlidePathCreate(BL1GlideTable(0), 1, 0), nullptr) << "one glide at a time";
-    const int built = Live(0, PathCtrlNearPoint);
+    const int built = Live(0, PathCtrlOrientedUp);
     EXPECT_EQ(built, 4);
     EXPECT_EQ(BL1GlidePathCreate(nullptr, 1, 0), nullptr);
     first->exec = TaskFree;
@@ -341,6 +341,37 @@ TEST_F(LastBoss1Fixture, ASecondGlideIsRefusedAndTheChainFreesOnePerFrame) {
     ASSERT_NE(glide, nullptr);
     EXPECT_EQ(BL1GlideRider->pointCount, 19);
     EXPECT_NE(glide->child, nullptr) << "the end platform and the tube";
+}
+
+// The glide is a rail: ridden upright all along whichever way the boss faces
+// (a point's angles are those of the rail's up), and its top comes within a
+// homing attack's reach of the weak point.
+TEST_F(LastBoss1Fixture, TheGlideIsARailRiddenUprightToWithinReachOfTheWeakPoint) {
+    ASSERT_NE(e_->weakPointTask, nullptr);
+    for (int table = 0; table < 2; ++table)
+        for (const std::int32_t heading : {0, 0x4000, 0x8000, 0xC000}) {
+            boss_->work->rotation[1] = heading;
+            LastBoss1Frame(boss_);
+            Task* glide = BL1GlidePathCreate(BL1GlideTable(table), 1, heading + 0x4000);
+            ASSERT_NE(glide, nullptr);
+            EXPECT_EQ(glide->exec, PathCtrlOrientedUp) << "the rail control";
+            const PathData* path = BL1GlideRider;
+            for (float d = 0.0f; d <= path->totalLength; d += 5.0f) {
+                PathPosition r{};
+                r.distance = d;
+                ASSERT_EQ(PathCalcPosition(path, &r), 1) << d;
+                EXPECT_GT(r.up.y, 0.5f) << "table " << table << " heading " << heading << " at " << d;
+            }
+            const auto* points = static_cast<const PathPoint1*>(path->points);
+            const PathPoint1& top = points[path->pointCount - 1];
+            const KwVector& weak = BL1BodyPoints[2];
+            const float dx = top.x - weak.x, dy = top.y - weak.y, dz = top.z - weak.z;
+            EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 100.0f) << "table " << table << " heading " << heading;
+            EXPECT_GT(top.y, weak.y) << "the top is above the weak point";
+            glide->exec = TaskFree;
+            Frames(2);
+            ASSERT_EQ(BL1GlideFirst, nullptr);
+        }
 }
 
 TEST_F(LastBoss1Fixture, NoBallsWhileHurtAndTheBallsTouchRule) {
