@@ -298,6 +298,14 @@ void GateVoice(int gate);
 // Material tags: the texture number written into every material of `model`'s
 // tree that the table tags with `tag`; how many were changed.
 int MaterialTagSet(const DataMaterialTagRow* table, const KwObject* model, std::uint32_t tag, int texture);
+// Material tags of kind 0x42 name texture coordinates: every mesh set of the
+// tagged material in `model`'s tree shows its stored base coordinates moved by
+// (u, v) (255 is one texture width); how many mesh sets moved. The base is
+// what the set held before its first scroll; MaterialUvScrollRestore puts the
+// base back and forgets it (the course's end).
+inline constexpr std::uint32_t MaterialTagUv = 0x42;
+int MaterialUvScroll(const DataMaterialTagRow* table, const KwObject* model, int u, int v);
+void MaterialUvScrollRestore();
 // The node of `tree` whose child (mode 0) or sibling (mode 1) is `node`; null: none.
 KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node);
 // The gate's panels: the checkpoint and goal panels take the start panel's

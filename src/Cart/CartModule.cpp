@@ -230,6 +230,7 @@ void CartTasksCreate() {
 
 void CartEnd() {
     GateModelsRestore();
+    MaterialUvScrollRestore();
     if (CartVariant <= 1) StageFogEnd();
     StageParticleCoreEnd();
     TexListRelease(&CartEffectList);

@@ -6,10 +6,13 @@
 // Stage 70: the story run starts with its demo run, the time gates add time,
 // and the closing vehicle is caught at the end of the course.
 #include "src/Cart/Cart.h"
+#include "graphics/kw/KwBasicModel.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -86,6 +89,18 @@ protected:
         k->previous = *w;
         k->coursePoint = point;
         k->laps = laps;
+    }
+    // The texture the time gate's plate (tag 0x49) shows; -1: none.
+    static int TimeGatePlate() {
+        const KwObject* gate = DataDllLookupBasicObject("object_check_gate_gate");
+        for (const DataMaterialTagRow* row = DataDllLookupMaterialTags("PlistTblData"); row && row->object; ++row)
+            for (std::uint32_t i = 0; row->object == gate && i < row->count; ++i)
+                if (row->entries[i].tag == 0x49) {
+                    const auto* basic = static_cast<const KwBasicModel*>(row->entries[i].node->model);
+                    return static_cast<int>(basic->materials[row->entries[i].material].texture &
+                                            kKwBasicTextureIndexMask);
+                }
+        return -1;
     }
     int lift_ = 0;
     int stick_ = 0;
@@ -167,6 +182,7 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
     const std::int32_t timeAtStart = RaceTimeLeft;
     bool caught = false;
     int gatesAt = -1;
+    bool plateSeen = false;
     int lastPoint = 0, lastState = -1;
     float lastY = 0.0f;
     for (int frame = 0; frame < 4000 && !caught; ++frame) {
@@ -181,6 +197,13 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
         lastPoint = KartWorkOf(CartKarts[0])->coursePoint;
         lastState = KartWorkOf(CartKarts[0])->state;
         lastY = CartKarts[0]->work->position.y;
+        if (KartTimeGates == 1 && !plateSeen) {
+            // Passing the first gate: its plate shows the gate's look, dark or lit.
+            plateSeen = true;
+            const std::vector<Task*> gates = odytest::TasksNamed("GATE2");
+            ASSERT_FALSE(gates.empty());
+            EXPECT_EQ(TimeGatePlate(), gates[0]->work->subMode ? 0x49 : 0x45);
+        }
         if (KartTimeGates >= 2 && gatesAt < 0) {
             gatesAt = frame;
             // Past the gates, set down on the course's last straight.
