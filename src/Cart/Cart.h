@@ -226,6 +226,8 @@ extern std::uint32_t RaceFrameCounter;
 extern std::int32_t RaceGoal;
 extern std::int32_t RaceEndingFrames;
 extern std::int32_t RaceOver;
+// The rank voices of the human karts (one race frame).
+void RankVoices();
 extern std::int32_t RaceHudOff;
 extern std::int32_t RaceResultWindow;
 extern std::int32_t KartTimeGates; // kart 0's time gates passed (story)
