@@ -5,6 +5,7 @@
 // gathered; the race ends after three laps and the game leaves the stage.
 // Stage 70: the story run starts with its demo run, the time gates add time,
 // and the closing vehicle is caught at the end of the course.
+#include "src/Camera/Camera.h"
 #include "src/Cart/Cart.h"
 #include "graphics/kw/KwBasicModel.h"
 #include "src/main_gc/DataDll.h"
@@ -124,13 +125,19 @@ TEST_F(HeadlessKartRun, ARaceIsCountedDownDrivenDriftedBoostedAndFinished) {
     // Held until the countdown's end: no kart moves meanwhile.
     const TaskVector start = CartKarts[1]->work->position;
     SetButton(SDL_CONTROLLER_BUTTON_A, true, accelerate_);
-    int counted = 0;
+    int counted = 0, countedTwo = 0;
     ASSERT_TRUE(FramesUntil([&] {
         if (KartCountdown == 1) ++counted;
+        if (KartCountdown == 2) ++countedTwo;
         return KartPreStart == 0;
     }, 700));
     EXPECT_EQ(KartCountdown, 0);
     EXPECT_EQ(counted, 60) << "the count of one stands for 60 frames";
+    EXPECT_EQ(countedTwo, 60) << "the count of two from camera frame 360 to 420, the release at 480";
+    // One screen follows its kart from 40 units at a pitch of -1820.
+    FramesUntil([] { return false; }, 2);
+    EXPECT_FLOAT_EQ(CameraBlocks[0].view.dist, 40.0f);
+    EXPECT_EQ(CameraBlocks[0].view.ang[0] & 0xFFFFu, 0x10000u - 1820u);
     EXPECT_NEAR(CartKarts[1]->work->position.z, start.z, 1.0f);
 
     // Through the first corner with a drift and a boost; then the kart is set
