@@ -304,10 +304,13 @@ int MaterialTagSet(const DataMaterialTagRow* table, const KwObject* model, std::
 // tagged material in `model`'s tree shows its stored base coordinates moved by
 // (u, v) (255 is one texture width); how many mesh sets moved. The base is
 // what the set held before its first scroll; MaterialUvScrollRestore puts the
-// base back and forgets it (the course's end).
+// base back and forgets it (the course's end); MaterialUvScrollForget forgets
+// it without a write (the course's start: a run that was cut off may have left
+// bases of records that no longer exist).
 inline constexpr std::uint32_t MaterialTagUv = 0x42;
 int MaterialUvScroll(const DataMaterialTagRow* table, const KwObject* model, int u, int v);
 void MaterialUvScrollRestore();
+void MaterialUvScrollForget();
 // The node of `tree` whose child (mode 0) or sibling (mode 1) is `node`; null: none.
 KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node);
 // The gate's panels: the checkpoint and goal panels take the start panel's

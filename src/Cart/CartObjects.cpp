@@ -542,11 +542,15 @@ int MaterialUvScroll(const DataMaterialTagRow* table, const KwObject* model, int
     return moved;
 }
 
+void MaterialUvScrollForget() {
+    UvScrollBases.clear();
+    UvScrollBases.shrink_to_fit();
+}
+
 void MaterialUvScrollRestore() {
     for (UvScrollBase& b : UvScrollBases)
         for (std::size_t k = 0; k < b.base.size(); ++k) b.set->uvs[k] = b.base[k];
-    UvScrollBases.clear();
-    UvScrollBases.shrink_to_fit();
+    MaterialUvScrollForget();
 }
 
 KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node) {

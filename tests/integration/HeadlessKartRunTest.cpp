@@ -218,7 +218,8 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
         }
         caught = RaceGoal != 0;
     }
-    EXPECT_GE(KartTimeGates, 2) << "both time gates passed once";
+    EXPECT_EQ(KartTimeGates, 2) << "both time gates passed once";
+    for (Task* gate : odytest::TasksNamed("GATE2")) EXPECT_EQ(gate->work->timer, 1) << "passed, counted once";
     EXPECT_GT(RaceTimeLeft + gatesAt, timeAtStart) << "the gates added time";
     EXPECT_TRUE(caught) << "the closing vehicle caught";
     Button(SDL_CONTROLLER_BUTTON_A, false);
