@@ -5,6 +5,7 @@
 #include "src/FrontEnd.h"
 #include "graphics/kw/KwMatrix.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -845,13 +846,16 @@ struct KartScreenValues {
     std::int32_t padLostLatch; // the second pad's loss was answered
 };
 extern KartScreenValues KartScreen;
-extern KwTexAnim KartRaceFrames[KartRaceFrameCount];
-// The characters of drivers 0..5 and the kart parameters of the driver rows
-// (driver + 6 for the driver's other kart).
+// The characters of drivers 0..5.
 extern const std::int8_t KartDriverCharacters[KartDriverCount];
-extern const std::uint8_t KartDriverParameters[KartDriverCount * 2][4];
-// The parameter row of a driver, null for none (a negative or too large driver).
+// The driver table "player00" of the data library holds 12 rows (driver + 6
+// for the driver's other kart).
+inline constexpr int KartDriverRows = 2 * KartDriverCount;
+// The four kart parameters of a driver's row, null for none (a negative or
+// too large driver, or no table).
 const std::uint8_t* KartDriverRow(int driver, int alternate);
+// The driver's frame of a row; -1 for none.
+int KartDriverFrame(int driver, int alternate);
 // The unlock of each driver's other kart, kept after the menus' unlock flags.
 std::uint8_t& KartAlternateFlagByte(int driver);
 bool KartAlternateUnlocked(int driver);
@@ -987,12 +991,32 @@ struct SoundTestValues {
     std::int32_t listTop[SoundTestCategoryCount], listRow[SoundTestCategoryCount];
 };
 extern SoundTestValues SoundTestAnim;
-// A category's heard tracks: their row frames {cursor, normal} and music numbers (-1 none).
+// A track of the sound test: its music, its row frame for Japanese text and
+// for the other languages, and the front-end message describing it. The table
+// holds 110 rows, the last with music -1.
+struct SoundTestTrack {
+    std::int32_t music;
+    std::int32_t frameJapanese;
+    std::int32_t frameOther;
+    std::int32_t message;
+};
+static_assert(sizeof(SoundTestTrack) == 16, "a track row is 16 bytes");
+inline constexpr int SoundTestTrackRows = 110;
+extern const std::array<SoundTestTrack, SoundTestTrackRows> SoundTestTracks;
+// The row of music `music` in the track table; -1: it has none.
+int SoundTestTrackOf(int music);
+// The description text of front-end message `message` when it is a track's
+// description; null otherwise (the front-end text table asks).
+const char* SoundTestDescriptionText(int message);
+// A category's heard tracks: their two row frames {Japanese, other languages}
+// and their rows of the track table (-1 none).
 struct SoundTestList {
     std::int32_t rows[SoundTestListRows][2];
-    std::int16_t music[SoundTestListRows];
+    std::int16_t track[SoundTestListRows];
     std::int32_t count;
 };
+// The music of entry `i` of a category's list; -1: none.
+int SoundTestListMusic(const SoundTestList& list, int i);
 extern SoundTestList SoundTestLists[SoundTestCategoryCount];
 // A track the sound test started is playing.
 extern std::int32_t SoundTestPlaying;

@@ -13,6 +13,7 @@
 #include "src/Kwutil/KwChunkFile.h"
 #include "platform/resource/PakTexture.h"
 #include "src/card/Card.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
@@ -25,67 +26,30 @@
 KartRaceBlock KartRaceState = {};
 KartRaceValues KartRaceAnim = {};
 KartScreenValues KartScreen = {};
-KwTexAnim KartRaceFrames[KartRaceFrameCount] = {};
 
 const std::int8_t KartDriverCharacters[KartDriverCount] = {0, 6, 4, 1, 7, 5};
-// The four kart parameters (speed, acceleration, handling, power) of each
-// driver's own kart (rows 0..5) and other kart (rows 6..11).
-const std::uint8_t KartDriverParameters[KartDriverCount * 2][4] = {
-    {4, 3, 3, 2}, {3, 3, 4, 2}, {2, 2, 3, 5}, {4, 2, 2, 4}, {3, 4, 3, 2}, {3, 3, 3, 3},
-    {5, 2, 3, 2}, {4, 3, 4, 1}, {3, 2, 2, 5}, {5, 2, 2, 3}, {3, 5, 3, 1}, {4, 3, 3, 2},
-};
 
 namespace {
 
-KwTexName KartRaceNames[9] = {
-    {"kart_title", 0, nullptr},   {"kart_driver", 0, nullptr},    {"kart_cursor", 0, nullptr},
-    {"kart_bar", 0, nullptr},     {"kart_panel", 0, nullptr},     {"kart_course", 0, nullptr},
-    {"kart_course_on", 0, nullptr}, {"kart_rank", 0, nullptr},    {"kart_window", 0, nullptr},
+// The select's pictures: its own archive and the kart pictures its models show.
+struct KartRaceArchive {
+    const char* archive;
+    const char* list;
 };
-KwTexList KartRaceTexList = {KartRaceNames, 9};
+constexpr KartRaceArchive KartRaceArchives[3] = {{"kartRace", "texlist_kartRace"},
+                                                 {"kartExModel", "texlist_kartExModel_kartRace"},
+                                                 {"cartData", "texlist_cartData_kartRace"}};
 
-void KartRaceFramesBuild() {
-    auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
-        KartRaceFrames[index] = {w, h, static_cast<std::int16_t>(w / 2), static_cast<std::int16_t>(h / 2), 0, 0, 16, 16,
-                                 texture, 0};
-    };
-    for (int i = 0; i < KartRaceFrameCount; ++i) frame(i, 16, 16, 4);
-    auto texels = [](int index, int u1, int v1, int u2, int v2) {
-        KwTexAnim& f = KartRaceFrames[index];
-        f.tu1 = static_cast<std::int16_t>(u1);
-        f.tv1 = static_cast<std::int16_t>(v1);
-        f.tu2 = static_cast<std::int16_t>(u2);
-        f.tv2 = static_cast<std::int16_t>(v2);
-    };
-    // The title's three strips and the course heading's three strips lie down
-    // the title picture; the drivers are 32-texel cells along their picture.
-    for (int i = 8; i <= 10; ++i) {
-        frame(i, 96, 32, 0);
-        texels(i, 0, 32 * (i - 8), 96, 32 * (i - 7));
-    }
-    frame(11, 128, 24, 4);
-    for (int i = 12; i <= 17; ++i) {
-        frame(i, 32, 32, 1);
-        texels(i, 32 * (i - 12), 0, 32 * (i - 11), 32);
-    }
-    for (int i = 20; i <= 25; ++i) frame(i, 32, 32, 2);
-    // The bar grows from its left end: not centred.
-    KartRaceFrames[18] = {10, 10, 0, 5, 0, 0, 16, 16, 3, 0};
-    frame(26, 200, 28, 5);
-    frame(27, 200, 28, 6);
-    for (int i = 28; i <= 30; ++i) {
-        frame(i, 80, 24, 0);
-        texels(i, 0, 96 + 24 * (i - 28), 80, 120 + 24 * (i - 28));
-    }
-    frame(33, 32, 16, 2);
-    frame(36, 160, 24, 8);
-    frame(37, 24, 24, 7);
-    for (int i = 38; i <= 40; ++i) frame(i, 16, 16, 7);
-    frame(45, 128, 160, 8);
-    frame(46, 40, 40, 2);
+KwTexAnim* KartRaceFrames() { return DataDllLookupTexAnims("kartRacePvr", KartRaceFrameCount); }
+
+// The driver table "player00": 16 bytes a row, row = driver + 6 for the other kart.
+const std::uint8_t* KartDriverTable() {
+    return static_cast<const std::uint8_t*>(DataDllLookupAs("player00", DataKind::Bytes, KartDriverRows * 16));
 }
 
-MenuFrameSet KartRaceFrameSet() { return {&KartRaceTexList, KartRaceFrames, KartRaceFrameCount}; }
+MenuFrameSet KartRaceFrameSet() {
+    return {DataDllLookupTexList("texlist_kartRace"), KartRaceFrames(), KartRaceFrameCount};
+}
 
 void KartRaceDraw(int frame, float x, float y, float depth, float scaleX = 1.0f, float scaleY = 1.0f) {
     const float at[3] = {x, y, depth};
@@ -120,8 +84,8 @@ void KartPanelDraw(int player, float alpha) {
     for (int d = 0; d < KartDriverCount; ++d) {
         const bool chosen = d == p.driver;
         const float x = panelX + 40.0f * static_cast<float>(d);
-        KartRaceDraw(12 + d + (chosen && p.alternate ? 8 : 0), x, 120.0f, -20.0f, chosen ? 1.1f : 1.0f,
-                     chosen ? 1.1f : 1.0f);
+        const int frame = KartDriverFrame(d, chosen && p.alternate);
+        if (frame >= 0) KartRaceDraw(frame, x, 120.0f, -20.0f, chosen ? 1.1f : 1.0f, chosen ? 1.1f : 1.0f);
         if (chosen) KartRaceDraw(46, x, 120.0f, -21.0f);
         if (chosen && p.ready) KartRaceDraw(33, x, 88.0f, -21.0f);
     }
@@ -161,26 +125,45 @@ void KartMessageDraw(int message) {
 void kartRaceCreate() {
     MenuBlockClear(KartRaceState);
     KartRaceAnim = {};
-    KartRaceFramesBuild();
+    // Every frame is drawn about its middle but the bar, which grows from its left end.
+    if (KwTexAnim* frames = KartRaceFrames()) {
+        MenuFramesCentre(frames, 0, 17);
+        MenuFramesCentre(frames, 19, KartRaceFrameCount - 1);
+    }
     if (Task* task = MenuTaskCreate("kartRaceExec", kartRaceExec, kartRaceDisplay, [](Task*) { kartRaceUnload(); }))
         task->displayLate = kartRaceModelPass;
 }
 
 void kartRaceLoad() {
     if (KartRaceState.head.loaded) return;
-    TexArchiveLoad("kartRace", &KartRaceTexList);
+    for (const KartRaceArchive& a : KartRaceArchives)
+        if (KwTexList* list = DataDllLookupTexList(a.list)) TexArchiveLoad(a.archive, list);
     KartRaceState.head.loaded = 1;
 }
 
 void kartRaceUnload() {
     if (!KartRaceState.head.loaded) return;
-    kwReleaseTextureList(&KartRaceTexList);
+    for (const KartRaceArchive& a : KartRaceArchives)
+        if (KwTexList* list = DataDllLookupTexList(a.list)) kwReleaseTextureList(list);
     KartRaceState.head.loaded = 0;
 }
 
 const std::uint8_t* KartDriverRow(int driver, int alternate) {
     if (driver < 0 || driver >= KartDriverCount) return nullptr;
-    return KartDriverParameters[driver + (alternate ? KartDriverCount : 0)];
+    const std::uint8_t* table = KartDriverTable();
+    return table ? table + 16 * (driver + (alternate ? KartDriverCount : 0)) + 12 : nullptr;
+}
+
+int KartDriverFrame(int driver, int alternate) {
+    if (driver < 0 || driver >= KartDriverCount) return -1;
+    const std::uint8_t* table = KartDriverTable();
+    if (!table) return -1;
+    const std::uint8_t* b = table + 16 * (driver + (alternate ? KartDriverCount : 0)) + 4;
+    const auto frame = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                                 static_cast<std::uint32_t>(b[2]) << 16 |
+                                                 static_cast<std::uint32_t>(b[3]) << 24);
+    // A frame past the table names nothing.
+    return frame >= 0 && frame < KartRaceFrameCount ? frame : -1;
 }
 
 void kartRaceExec(Task*) {
@@ -219,8 +202,8 @@ void kartRaceDisplay(Task*) {
     if (a.titleAlpha > 0.0f) {
         MenuMaterialScope::Set(a.titleAlpha);
         const float at[3] = {KartNarrow() ? 120.0f : 200.0f, 50.0f, -10.0f};
-        const MenuStrip strip = {KartRaceFrames, 8, 3, at, KartRaceListDraw};
-        DrawSpriteStrip(&strip);
+        const MenuStrip strip = {KartRaceFrames(), 8, 3, at, KartRaceListDraw};
+        if (strip.frames) DrawSpriteStrip(&strip);
     }
     if (a.panelsAlpha > 0.0f) {
         KartPanelDraw(0, a.panelsAlpha);
@@ -231,8 +214,8 @@ void kartRaceDisplay(Task*) {
         MenuMaterialScope::Set(a.courseAlpha);
         KartRaceDraw(45, 260.0f, 135.0f, -10.0f);
         const float at[3] = {257.0f, 120.0f, -11.0f};
-        const MenuStrip strip = {KartRaceFrames, 28, 3, at, KartRaceListDraw};
-        DrawSpriteStrip(&strip);
+        const MenuStrip strip = {KartRaceFrames(), 28, 3, at, KartRaceListDraw};
+        if (strip.frames) DrawSpriteStrip(&strip);
         static const std::int32_t rows[3][2] = {{27, 26}, {27, 26}, {27, 26}};
         std::int32_t top = 0;
         std::int32_t row = k.course;
@@ -264,9 +247,10 @@ void kartRaceModelPass(Task*) {
     for (int player = 0; player < (k.twoPlayer ? 2 : 1); ++player) {
         const KartRacePlayer& p = k.players[player];
         if (p.driver < 0 || p.driver >= KartDriverCount) continue;
-        KwTexList* list = nullptr;
-        KwObject* model = KartSelectModel(KartDriverCharacters[p.driver], p.alternate, &list);
+        KwObject* model = KartSelectModel(KartDriverCharacters[p.driver], p.alternate, nullptr);
         if (!model) continue;
+        // The select shows the karts with its own lists of the race's pictures.
+        KwTexList* list = DataDllLookupTexList(p.alternate ? "texlist_kartExModel_kartRace" : "texlist_cartData_kartRace");
         const float x = k.twoPlayer ? (player == 0 ? -19.0f - 3.0f * width : 19.0f + 3.0f * width) : 0.0f;
         kwPushMatrixStack();
         KwMatrix* m = kwGetCurrentMatrix();

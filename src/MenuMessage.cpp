@@ -77,12 +77,15 @@ const char* MenuTextsEnglish(int n) {
     case 43: return "\tChoose stereo or mono sound.";
     case 44: return "\tChoose the language of the voices.";
     case 45: return "\tChoose the theme of the menus.";
+    case 48: return "Select a music category to listen to.";
     case 74: return "Select a story.";
     case 75: return "Start any scene you like.";
     case 76: return "\tSelect a stage.";
     case 77: return "\tSelect a mission.";
     case 78: return "\tSelect a character.";
     case 79: return "\tPlay boss stages in each Story.";
+    case 85: return "Select a driver.";
+    case 86: return "Select a course.";
     case 164: return "\tYou can now select scenes\nfrom the Hero story.";
     case 165: return "\tNow select time attack\nboss stages in the Hero story.";
     case 166: return "\tYou can now select scenes\nfrom the Dark story.";
@@ -119,7 +122,9 @@ const char* MenuTextsEnglish(int n) {
     case 766: return "\tFor televisions of the 60 Hz standard.";
     case 705: return "\tMaximum number of files exceeded.";
     case 707: return "\tThis file is defective. Do you want to format?";
-    default: return MenuStoryTexts(n);
+    default:
+        if (const char* description = SoundTestDescriptionText(n)) return description;
+        return MenuStoryTexts(n);
     }
 }
 

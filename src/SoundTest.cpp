@@ -83,20 +83,42 @@ const std::array<const char*, MusicFileCount>& MusicFileNames() {
     return names;
 }
 
-const std::int16_t Category0[] = {13, 134, 147, 146, 133, 145, 148, 144, 6, 8, 7, 9, 10, 11, 12};
-const std::int16_t Category1[] = {80,  82,  81,  154, 126, 118, 119, 110, 125, 122, 5,   116, 112, 124,
+constexpr std::int16_t Category0[] = {13, 134, 147, 146, 133, 145, 148, 144, 6, 8, 7, 9, 10, 11, 12};
+constexpr std::int16_t Category1[] = {80,  82,  81,  154, 126, 118, 119, 110, 125, 122, 5,   116, 112, 124,
                                   85,  106, 120, 83,  109, 115, 86,  131, 128, 107, 117, 153, 130, 155,
                                   132, 121, 84,  108, 76,  77,  78,  79,  14,  19,  23,  15,  111};
-const std::int16_t Category2[] = {45, 46, 27, 26, 25, 34, 63, 57, 70, 60, 67, 61, 62, 65, 59, 66, 74, 72, 75, 71, 73, 69};
-const std::int16_t Category3[] = {87, 88, 90, 91, 92, 93, 95, 96, 97, 100, 101, 102, 104};
-const std::int16_t Category4[] = {127, 129, 113, 151, 114, 68};
-const std::int16_t Category5[] = {18, 152, 0, 1, 2, 3, 21, 4};
+constexpr std::int16_t Category2[] = {45, 46, 27, 26, 25, 34, 63, 57, 70, 60, 67, 61, 62, 65, 59, 66, 74, 72, 75, 71, 73, 69};
+constexpr std::int16_t Category3[] = {87, 88, 90, 91, 92, 93, 95, 96, 97, 100, 101, 102, 104};
+constexpr std::int16_t Category4[] = {127, 129, 113, 151, 114, 68};
+constexpr std::int16_t Category5[] = {18, 152, 0, 1, 2, 3, 21, 4};
 struct CategoryTable {
     const std::int16_t* music;
     int count;
 };
 const CategoryTable SoundTestCategories[SoundTestCategoryCount] = {
     {Category0, 15}, {Category1, 41}, {Category2, 22}, {Category3, 13}, {Category4, 6}, {Category5, 8}};
+
+// The track table: every music of the six categories in their order, then
+// four pieces no category lists, then the end row. Each row shows the row
+// plate of the frame table (16; its lit form follows it) in both language
+// columns; the descriptions are front-end messages 100 to 163, 600 to 629
+// and 660 to 674 by row.
+constexpr std::int16_t TrackExtras[] = {16, 17, 20, 22};
+constexpr int SoundTestRowFrame = 16;
+constexpr int TrackMessage(int row) { return row < 64 ? 100 + row : row < 94 ? 600 + row - 64 : 660 + row - 94; }
+constexpr std::array<SoundTestTrack, SoundTestTrackRows> TrackTable() {
+    std::array<SoundTestTrack, SoundTestTrackRows> rows{};
+    const std::int16_t* lists[7] = {Category0, Category1, Category2, Category3, Category4, Category5, TrackExtras};
+    const int counts[7] = {15, 41, 22, 13, 6, 8, 4};
+    int at = 0;
+    for (int l = 0; l < 7; ++l)
+        for (int i = 0; i < counts[l]; ++i, ++at)
+            rows[static_cast<std::size_t>(at)] = {lists[l][i], SoundTestRowFrame, SoundTestRowFrame, TrackMessage(at)};
+    rows[static_cast<std::size_t>(at)] = {-1, -1, -1, -1};
+    return rows;
+}
+static_assert(TrackTable()[SoundTestTrackRows - 1].music == -1 && TrackTable()[SoundTestTrackRows - 2].music == 22,
+              "every row filled, the last one the end");
 
 KwTexName SoundTestNames[6] = {
     {"st_title", 0, nullptr}, {"st_tab", 0, nullptr},    {"st_tab_off", 0, nullptr},
@@ -156,6 +178,36 @@ void SoundTestMusicListInstall() {
     BgmMusicFileCount = MusicFileCount;
 }
 
+const std::array<SoundTestTrack, SoundTestTrackRows> SoundTestTracks = TrackTable();
+
+int SoundTestTrackOf(int music) {
+    for (int row = 0; row < SoundTestTrackRows && SoundTestTracks[static_cast<std::size_t>(row)].music != -1; ++row)
+        if (SoundTestTracks[static_cast<std::size_t>(row)].music == music) return row;
+    return -1;
+}
+
+int SoundTestListMusic(const SoundTestList& list, int i) {
+    if (i < 0 || i >= SoundTestListRows) return -1;
+    const int row = list.track[i];
+    return row >= 0 && row < SoundTestTrackRows ? SoundTestTracks[static_cast<std::size_t>(row)].music : -1;
+}
+
+const char* SoundTestDescriptionText(int message) {
+    // A track's description names the piece: its file's name, a tab before it to centre it.
+    static const std::array<std::string, SoundTestTrackRows> texts = [] {
+        std::array<std::string, SoundTestTrackRows> out{};
+        for (int row = 0; row < SoundTestTrackRows; ++row) {
+            const int music = SoundTestTracks[static_cast<std::size_t>(row)].music;
+            if (music >= 0) out[static_cast<std::size_t>(row)] = "\t" + SoundTestTitle(music);
+        }
+        return out;
+    }();
+    for (int row = 0; row < SoundTestTrackRows; ++row)
+        if (SoundTestTracks[static_cast<std::size_t>(row)].music >= 0 && SoundTestTracks[static_cast<std::size_t>(row)].message == message)
+            return texts[static_cast<std::size_t>(row)].c_str();
+    return nullptr;
+}
+
 void SoundTestBuildLists() {
     const auto& names = MusicFileNames();
     for (int c = 0; c < SoundTestCategoryCount; ++c) {
@@ -164,14 +216,16 @@ void SoundTestBuildLists() {
         for (int i = 0; i < SoundTestCategories[c].count; ++i) {
             const int music = SoundTestCategories[c].music[i];
             if (music < 0 || music >= MusicFileCount || !BgmWasHeard(names[static_cast<std::size_t>(music)])) continue;
-            list.rows[list.count][0] = 17;
-            list.rows[list.count][1] = 16;
-            list.music[list.count] = static_cast<std::int16_t>(music);
+            const int row = SoundTestTrackOf(music);
+            if (row < 0 || list.count >= SoundTestListRows) continue;
+            list.rows[list.count][0] = SoundTestTracks[static_cast<std::size_t>(row)].frameJapanese;
+            list.rows[list.count][1] = SoundTestTracks[static_cast<std::size_t>(row)].frameOther;
+            list.track[list.count] = static_cast<std::int16_t>(row);
             ++list.count;
         }
         for (int i = list.count; i < SoundTestListRows; ++i) {
             list.rows[i][0] = list.rows[i][1] = -1;
-            list.music[i] = -1;
+            list.track[i] = -1;
         }
         SoundTestState.categories[c].count = static_cast<std::int8_t>(list.count);
     }
@@ -335,7 +389,14 @@ void soundTestDisplay(Task*) {
         if (a.listAlpha[c] == 0.0f) continue;
         MenuMaterialScope::Set(a.listAlpha[c]);
         const SoundTestList& tracks = SoundTestLists[c];
-        const MenuListDef list = {tracks.rows, tracks.count, -1, -1, 0, {420.0f, 150.0f, -12.0f}, {0.0f, 36.0f, 0.0f},
+        // The row of the text language's column; the row under the cursor lit (the frame after it).
+        std::int32_t rows[SoundTestListRows][2];
+        for (int i = 0; i < tracks.count && i < SoundTestListRows; ++i) {
+            const std::int32_t frame = tracks.rows[i][TextLanguage == 0 ? 0 : 1];
+            rows[i][0] = frame < 0 ? -1 : frame + 1;
+            rows[i][1] = frame;
+        }
+        const MenuListDef list = {rows, tracks.count, -1, -1, 0, {420.0f, 150.0f, -12.0f}, {0.0f, 36.0f, 0.0f},
                                   SoundTestSpriteDraw, 0, nullptr, {}, 0.0f, 0.0f, 0};
         const MenuListWindow window = {&a.listTop[c], &a.listRow[c], s.categories[c].cursor, 5};
         DrawMenuList(&list, &window, 1.0f);
@@ -348,11 +409,8 @@ void soundTestDisplay(Task*) {
             SoundTestSpriteDraw(15, 1.0f, at, 0x2au);
         }
         if (s.messageFlag && s.categories[c].listShown) {
-            const int music = tracks.music[std::clamp<int>(s.categories[c].cursor, 0, SoundTestListRows - 1)];
-            // A leading tab centres a menu line.
-            const std::string line = "\t" + SoundTestTitle(music);
-            const float at[3] = {0.0f, 400.0f, -12.0f};
-            if (line.size() > 1) MenuTextDraw(line.c_str(), at);
+            const int row = tracks.track[std::clamp<int>(s.categories[c].cursor, 0, SoundTestListRows - 1)];
+            if (row >= 0 && row < SoundTestTrackRows) SoundTestMessage(SoundTestTracks[static_cast<std::size_t>(row)].message);
         }
     }
 }
@@ -493,7 +551,7 @@ std::int32_t SoundTestScreenUpdate() {
                 MenuSound(MenuSeBack);
             }
         } else if (pressed & MenuPressAccept) {
-            const int music = SoundTestLists[category].music[std::clamp<int>(current.cursor, 0, SoundTestListRows - 1)];
+            const int music = SoundTestListMusic(SoundTestLists[category], current.cursor);
             if (music < 0 || music >= MusicFileCount) break;
             BgmSetName(MusicFileList()[music]);
             BgmPlay();

@@ -226,6 +226,8 @@ extern std::uint32_t RaceFrameCounter;
 extern std::int32_t RaceGoal;
 extern std::int32_t RaceEndingFrames;
 extern std::int32_t RaceOver;
+// The rank voices of the human karts (one race frame).
+void RankVoices();
 extern std::int32_t RaceHudOff;
 extern std::int32_t RaceResultWindow;
 extern std::int32_t KartTimeGates; // kart 0's time gates passed (story)
@@ -298,6 +300,17 @@ void GateVoice(int gate);
 // Material tags: the texture number written into every material of `model`'s
 // tree that the table tags with `tag`; how many were changed.
 int MaterialTagSet(const DataMaterialTagRow* table, const KwObject* model, std::uint32_t tag, int texture);
+// Material tags of kind 0x42 name texture coordinates: every mesh set of the
+// tagged material in `model`'s tree shows its stored base coordinates moved by
+// (u, v) (255 is one texture width); how many mesh sets moved. The base is
+// what the set held before its first scroll; MaterialUvScrollRestore puts the
+// base back and forgets it (the course's end); MaterialUvScrollForget forgets
+// it without a write (the course's start: a run that was cut off may have left
+// bases of records that no longer exist).
+inline constexpr std::uint32_t MaterialTagUv = 0x42;
+int MaterialUvScroll(const DataMaterialTagRow* table, const KwObject* model, int u, int v);
+void MaterialUvScrollRestore();
+void MaterialUvScrollForget();
 // The node of `tree` whose child (mode 0) or sibling (mode 1) is `node`; null: none.
 KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node);
 // The gate's panels: the checkpoint and goal panels take the start panel's

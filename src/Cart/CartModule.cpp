@@ -140,6 +140,7 @@ const char* CartPlacementName(int variant, int mission) {
 
 void CartStart() {
     LogicUpdateCount = 1;
+    MaterialUvScrollForget();
     StageSoundBankLoad(VoiceLanguage ? "se_kart_e.mlt" : "se_kart.mlt",
                        static_cast<const SeTable*>(DataDllLookupAs("KartSeEntry", DataKind::SeTable)));
     const int stage = static_cast<std::int16_t>(StageNumber);
@@ -230,6 +231,7 @@ void CartTasksCreate() {
 
 void CartEnd() {
     GateModelsRestore();
+    MaterialUvScrollRestore();
     if (CartVariant <= 1) StageFogEnd();
     StageParticleCoreEnd();
     TexListRelease(&CartEffectList);

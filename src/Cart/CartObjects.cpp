@@ -18,6 +18,7 @@
 #include "src/sound/SeSlot.h"
 
 #include <cmath>
+#include <vector>
 
 std::int32_t CartTasksWanted = 1;
 std::int32_t GateVoiceCount = 0;
@@ -25,6 +26,8 @@ std::int32_t GateVoiceCount = 0;
 void CartDrawBasicTree(KwObject* root);
 
 namespace {
+
+const DataMaterialTagRow* CourseTags();
 
 const CollisionShape Gate2Shape = {0, ColliFormBox, 0, 0, 0, {0.0f, 30.0f, 0.0f}, 100.0f, 50.0f, 5.0f, 0, 0, 0, 0};
 const CollisionShape RingShape = {0, ColliFormSphere, 0, 0, 0, {0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 0.0f, 0, 0, 0, 0};
@@ -129,8 +132,12 @@ void Gate2Exec(Task* task) {
     ColliRegister(task);
 }
 
+// The gate's plate (tag 0x49) blinks with its look: dark, then lit.
 void Gate2Draw(Task* task) {
     if (KartTooFarFromCamera(PositionOf(task))) return;
+    if (KwObject* gate = DataDllLookupBasicObject("object_check_gate_gate"))
+        MaterialTagSet(CourseTags(), gate, 0x49, task->work->subMode ? 0x49 : 0x45);
+    if (CartCourseTexList) kwSetTextureList(CartCourseTexList);
     DrawNamed("object_check_gate_gate", task->work, 1.0f);
 }
 
@@ -238,7 +245,7 @@ void BalloonExec(Task* task) {
             w->timer = 0;
             KartWork* k = KartWorkOf(kart);
             if (k && k->pad >= 0) {
-                if (k->human) VibRequest(k->playerSlot, 48, 0, 1);
+                if (k->human) VibRequest(k->playerSlot, 0, 48, 1);
                 BalloonReward(task, k);
             }
         });
@@ -269,23 +276,37 @@ void BalloonExec(Task* task) {
 
 // ---- Panels ----
 
+// The panel and its plate, whose arrows run along it as the panel's timer grows.
 void PanelDraw(Task* task) {
     if (KartTooFarFromCamera(PositionOf(task))) return;
-    DrawNamed("object_cart_dash", task->work, 1.0f);
+    if (CartCourseTexList) kwSetTextureList(CartCourseTexList);
+    DrawNamed("object_dash_dash_p_dash_p", task->work, 1.0f);
+    if (KwObject* plate = DataDllLookupBasicObject("object_dash_plate1_plate1"))
+        MaterialUvScroll(CourseTags(), plate, 0, task->work->timer % 0x4000);
+    DrawNamed("object_dash_plate1_plate1", task->work, 1.0f);
 }
 
+void JumpPanelDraw(Task* task) {
+    if (KartTooFarFromCamera(PositionOf(task))) return;
+    if (CartCourseTexList) kwSetTextureList(CartCourseTexList);
+    DrawNamed("object_cart_jumpdai_jumpdai", task->work, 1.0f);
+}
+
+// The cooldown of the boost cue is the placement's scale z; the timer runs
+// the plate's arrows.
 void PanelExec(Task* task, float lift) {
     TaskWork* w = task->work;
-    if (w->timer > 0) --w->timer;
+    w->scale.z = w->scale.z > 1.0f ? w->scale.z - 1.0f : 0.0f;
+    w->timer = static_cast<std::uint16_t>(w->timer + 60);
     ForEachKartHit(task, [&](Task* kart) {
-        if (w->timer > 0) return;
         KartWork* k = KartWorkOf(kart);
         if (!k) return;
-        // The panel pushes along its own heading, at twice the kart's top speed.
+        // The panel pushes along its own heading, at one and a half times the kart's top speed.
         const KwVector dir = CourseTurn({0.0f, 0.0f, -1.0f}, w->rotation[1]);
         const float speed = KartParamRows[k->kind].topSpeed * 1.5f;
         KartDash(kart, {dir.x * speed, lift, dir.z * speed});
-        if (KartBoostSound(k, 0)) w->timer = 30;
+        if (k->human) VibRequest(k->playerSlot, 0, 15, 4);
+        if (w->scale.z <= 0.0f && KartBoostSound(k, 0)) w->scale.z = 30.0f;
     });
     ColliRegister(task);
 }
@@ -371,13 +392,15 @@ void BalloonInit(Task* task) {
 
 void DashPanelInit(Task* task) {
     ColliInit(task, &PanelShape, 1, 4);
+    task->work->scale.z = 0.0f;
     task->display = PanelDraw;
     task->exec = DashPanelExec;
 }
 
 void JumpPanelInit(Task* task) {
     ColliInit(task, &PanelShape, 1, 4);
-    task->display = PanelDraw;
+    task->work->scale.z = 0.0f;
+    task->display = JumpPanelDraw;
     task->exec = JumpPanelExec;
 }
 
@@ -462,6 +485,72 @@ int MaterialTagSet(const DataMaterialTagRow* table, const KwObject* model, std::
         }
     }
     return changed;
+}
+
+namespace {
+// The texture coordinates a scrolled mesh set held before its first scroll.
+struct UvScrollBase {
+    KwBasicMeshSet* set;
+    std::vector<KwBasicUv> base;
+};
+std::vector<UvScrollBase> UvScrollBases;
+
+// The per-index entries of a mesh set (its texture coordinates' count).
+std::uint32_t MeshSetEntries(const KwBasicMeshSet& set) {
+    std::uint32_t entries = 0;
+    kwForEachBasicPolygon(set, [&](const KwBasicPolygon& p) {
+        entries = p.first + p.count;
+        return true;
+    });
+    return entries;
+}
+
+const std::vector<KwBasicUv>* UvBaseOf(KwBasicMeshSet& set) {
+    for (const UvScrollBase& b : UvScrollBases)
+        if (b.set == &set) return &b.base;
+    const std::uint32_t n = MeshSetEntries(set);
+    if (n == 0) return nullptr;
+    UvScrollBases.push_back({&set, std::vector<KwBasicUv>(set.uvs, set.uvs + n)});
+    return &UvScrollBases.back().base;
+}
+} // namespace
+
+int MaterialUvScroll(const DataMaterialTagRow* table, const KwObject* model, int u, int v) {
+    if (!table || !model) return 0;
+    int moved = 0;
+    for (const DataMaterialTagRow* row = table; row->object; ++row) {
+        if (row->object != model) continue;
+        for (std::uint32_t i = 0; i < row->count; ++i) {
+            const DataMaterialTag& entry = row->entries[i];
+            if (entry.tag != MaterialTagUv || !entry.node || entry.node->form != KwModelForm::Basic ||
+                !entry.node->model)
+                continue;
+            auto* basic = static_cast<KwBasicModel*>(entry.node->model);
+            for (std::uint16_t s = 0; basic->meshSets && s < basic->meshSetCount; ++s) {
+                KwBasicMeshSet& set = basic->meshSets[s];
+                if ((set.kindMaterial & kKwBasicMaterialMask) != entry.material || !set.uvs) continue;
+                const std::vector<KwBasicUv>* base = UvBaseOf(set);
+                if (!base) continue;
+                // The coordinates are 16-bit: a long scroll wraps round as the stored words do.
+                for (std::size_t k = 0; k < base->size(); ++k)
+                    set.uvs[k] = {static_cast<std::int16_t>(static_cast<std::uint16_t>((*base)[k].u + u)),
+                                  static_cast<std::int16_t>(static_cast<std::uint16_t>((*base)[k].v + v))};
+                ++moved;
+            }
+        }
+    }
+    return moved;
+}
+
+void MaterialUvScrollForget() {
+    UvScrollBases.clear();
+    UvScrollBases.shrink_to_fit();
+}
+
+void MaterialUvScrollRestore() {
+    for (UvScrollBase& b : UvScrollBases)
+        for (std::size_t k = 0; k < b.base.size(); ++k) b.set->uvs[k] = b.base[k];
+    MaterialUvScrollForget();
 }
 
 KwObject* NodeFindParent(int mode, KwObject* tree, const KwObject* node) {

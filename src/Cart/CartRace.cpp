@@ -79,27 +79,6 @@ void RaceClockStep() {
     }
 }
 
-void RankVoices() {
-    if (KartPreStart || RaceOver) return;
-    for (Task* kart : CartKarts) {
-        if (!kart) break;
-        KartWork* k = KartWorkOf(kart);
-        ++k->sinceRankVoice;
-        if (!k->human) continue;
-        const KartExParam& row = KartExParams[k->kind];
-        const int voice = k->rank == 1 ? row.leadVoice : k->rank == 6 ? row.lastVoice : -1;
-        int frames = 0;
-        if (k->rank == 1) frames = ++k->leadFrames;
-        else k->leadFrames = 0;
-        if (k->rank == 6) frames = ++k->lastFrames;
-        else k->lastFrames = 0;
-        if (frames == 15 && RaceFrameCounter > 700 && k->sinceRankVoice > 300) {
-            if (voice != -1) VoiceRequest(2, voice);
-            k->sinceRankVoice = 0;
-        }
-    }
-}
-
 void RaceFinish() {
     for (Task* kart : CartKarts) {
         if (!kart || RaceOver) break;
@@ -135,6 +114,29 @@ void StartExec(Task* task) { TaskMarkFree(task); }
 void StartFree(Task*) { KartPreStart = 0; }
 
 } // namespace
+
+// A human kart first or last for 15 frames running hears its lead or last-place
+// voice, once the race is past frame 700 and its last rank voice 300 frames ago.
+void RankVoices() {
+    if (KartPreStart || RaceOver) return;
+    for (Task* kart : CartKarts) {
+        if (!kart) break;
+        KartWork* k = KartWorkOf(kart);
+        ++k->sinceRankVoice;
+        if (!k->human) continue;
+        const KartExParam& row = KartExParams[k->kind];
+        const int voice = k->rank == 1 ? row.leadVoice : k->rank == 6 ? row.lastVoice : -1;
+        int frames = 0;
+        if (k->rank == 1) frames = ++k->leadFrames;
+        else k->leadFrames = 0;
+        if (k->rank == 6) frames = ++k->lastFrames;
+        else k->lastFrames = 0;
+        if (frames == 15 && RaceFrameCounter > 700 && k->sinceRankVoice > 300) {
+            if (voice != -1) VoiceRequest(2, voice);
+            k->sinceRankVoice = 0;
+        }
+    }
+}
 
 void StartGoalCreate() {
     RaceTimeLeft = 3600;

@@ -77,5 +77,41 @@ TEST_F(HeadlessKartObjects, PostersAirshipsAndTheLineStandAlongTheCourse) {
     EXPECT_FALSE(elsewhere) << "a poster only where the part has a place for it";
 }
 
+// The ring row makes its five rings once; a ring taken, and a balloon popped,
+// come back 3,600 frames later.
+TEST_F(HeadlessKartObjects, TakenRingsAndPoppedBalloonsComeBackAMinuteLater) {
+    HeadlessControls controls;
+    controls.stage = 71;
+    controls.nullDevice = true;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && CartKarts[5]; }, 600));
+    FramesUntil([] { return false; }, 5);
+    EXPECT_TRUE(odytest::TasksNamed("G RING").empty()) << "the row ends once its rings are made";
+    EXPECT_EQ(odytest::TasksNamed("CartRingExec").size(), 5u);
+    const std::vector<Task*> rings = odytest::TasksNamed("CART RING");
+    const std::vector<Task*> balloons = odytest::TasksNamed("BALOON");
+    ASSERT_FALSE(rings.empty());
+    ASSERT_EQ(balloons.size(), 1u);
+    Task* ring = rings[0];
+    Task* balloon = balloons[0];
+    ring->work->mode = 3;   // taken
+    balloon->work->mode = 4; // popping
+    balloon->work->timer = 0;
+    FramesUntil([] { return false; }, 1);
+    EXPECT_EQ(ring->work->mode, 4);
+    EXPECT_EQ(ring->work->timer, 3600);
+    FramesUntil([] { return false; }, 60);
+    EXPECT_EQ(balloon->work->mode, 5) << "popped for 60 frames, then away";
+    EXPECT_EQ(balloon->work->timer, 3600);
+    FramesUntil([] { return false; }, 3600 - 61);
+    EXPECT_EQ(ring->work->mode, 4) << "still away";
+    FramesUntil([] { return false; }, 2);
+    EXPECT_EQ(ring->work->mode, 2) << "back and growing";
+    FramesUntil([] { return false; }, 62);
+    EXPECT_GE(balloon->work->mode, 2) << "back";
+    EXPECT_LE(balloon->work->mode, 3);
+    EXPECT_EQ(odytest::TasksNamed("CartRingExec").size(), 5u) << "the row's rings are not made again";
+}
+
 } // namespace
 } // namespace headlesskartobjects

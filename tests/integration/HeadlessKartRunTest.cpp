@@ -5,11 +5,15 @@
 // gathered; the race ends after three laps and the game leaves the stage.
 // Stage 70: the story run starts with its demo run, the time gates add time,
 // and the closing vehicle is caught at the end of the course.
+#include "src/Camera/Camera.h"
 #include "src/Cart/Cart.h"
+#include "graphics/kw/KwBasicModel.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/TaskSearch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -87,6 +91,18 @@ protected:
         k->coursePoint = point;
         k->laps = laps;
     }
+    // The texture the time gate's plate (tag 0x49) shows; -1: none.
+    static int TimeGatePlate() {
+        const KwObject* gate = DataDllLookupBasicObject("object_check_gate_gate");
+        for (const DataMaterialTagRow* row = DataDllLookupMaterialTags("PlistTblData"); row && row->object; ++row)
+            for (std::uint32_t i = 0; row->object == gate && i < row->count; ++i)
+                if (row->entries[i].tag == 0x49) {
+                    const auto* basic = static_cast<const KwBasicModel*>(row->entries[i].node->model);
+                    return static_cast<int>(basic->materials[row->entries[i].material].texture &
+                                            kKwBasicTextureIndexMask);
+                }
+        return -1;
+    }
     int lift_ = 0;
     int stick_ = 0;
     bool accelerate_ = false;
@@ -109,13 +125,19 @@ TEST_F(HeadlessKartRun, ARaceIsCountedDownDrivenDriftedBoostedAndFinished) {
     // Held until the countdown's end: no kart moves meanwhile.
     const TaskVector start = CartKarts[1]->work->position;
     SetButton(SDL_CONTROLLER_BUTTON_A, true, accelerate_);
-    int counted = 0;
+    int counted = 0, countedTwo = 0;
     ASSERT_TRUE(FramesUntil([&] {
         if (KartCountdown == 1) ++counted;
+        if (KartCountdown == 2) ++countedTwo;
         return KartPreStart == 0;
     }, 700));
     EXPECT_EQ(KartCountdown, 0);
     EXPECT_EQ(counted, 60) << "the count of one stands for 60 frames";
+    EXPECT_EQ(countedTwo, 60) << "the count of two from camera frame 360 to 420, the release at 480";
+    // One screen follows its kart from 40 units at a pitch of -1820.
+    FramesUntil([] { return false; }, 2);
+    EXPECT_FLOAT_EQ(CameraBlocks[0].view.dist, 40.0f);
+    EXPECT_EQ(CameraBlocks[0].view.ang[0] & 0xFFFFu, 0x10000u - 1820u);
     EXPECT_NEAR(CartKarts[1]->work->position.z, start.z, 1.0f);
 
     // Through the first corner with a drift and a boost; then the kart is set
@@ -167,6 +189,7 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
     const std::int32_t timeAtStart = RaceTimeLeft;
     bool caught = false;
     int gatesAt = -1;
+    bool plateSeen = false;
     int lastPoint = 0, lastState = -1;
     float lastY = 0.0f;
     for (int frame = 0; frame < 4000 && !caught; ++frame) {
@@ -181,6 +204,13 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
         lastPoint = KartWorkOf(CartKarts[0])->coursePoint;
         lastState = KartWorkOf(CartKarts[0])->state;
         lastY = CartKarts[0]->work->position.y;
+        if (KartTimeGates == 1 && !plateSeen) {
+            // Passing the first gate: its plate shows the gate's look, dark or lit.
+            plateSeen = true;
+            const std::vector<Task*> gates = odytest::TasksNamed("GATE2");
+            ASSERT_FALSE(gates.empty());
+            EXPECT_EQ(TimeGatePlate(), gates[0]->work->subMode ? 0x49 : 0x45);
+        }
         if (KartTimeGates >= 2 && gatesAt < 0) {
             gatesAt = frame;
             // Past the gates, set down on the course's last straight.
@@ -188,7 +218,8 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
         }
         caught = RaceGoal != 0;
     }
-    EXPECT_GE(KartTimeGates, 2) << "both time gates passed once";
+    EXPECT_EQ(KartTimeGates, 2) << "both time gates passed once";
+    for (Task* gate : odytest::TasksNamed("GATE2")) EXPECT_EQ(gate->work->timer, 1) << "passed, counted once";
     EXPECT_GT(RaceTimeLeft + gatesAt, timeAtStart) << "the gates added time";
     EXPECT_TRUE(caught) << "the closing vehicle caught";
     Button(SDL_CONTROLLER_BUTTON_A, false);

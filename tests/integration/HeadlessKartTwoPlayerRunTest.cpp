@@ -3,6 +3,7 @@
 // window shows the winner on the first player's half, then asks whether to
 // race again; the second pad chooses, the first confirms leaving, and the
 // game leaves the stage.
+#include "src/Camera/Camera.h"
 #include "src/Cart/Cart.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
@@ -79,6 +80,12 @@ TEST_F(HeadlessKartTwoPlayerRun, TheFirstPlayerWinsAndTheResultWindowLetsThemLea
     ASSERT_NO_FATAL_FAILURE(EnterRaceForTwo());
     ASSERT_TRUE(FramesUntil([] { return KartPreStart == 0; }, 700));
     ASSERT_EQ(KartWorkOf(CartKarts[1])->pad, 1);
+    // Each screen follows its kart from twice as far and half as steep as one screen does.
+    Frames(2);
+    for (int screen = 0; screen < 2; ++screen) {
+        EXPECT_FLOAT_EQ(CameraBlocks[screen].view.dist, 80.0f) << screen;
+        EXPECT_EQ(CameraBlocks[screen].view.ang[0] & 0xFFFFu, 0x10000u - 910u) << screen;
+    }
     // Both players drive kind 2, which the first player's pick made an extra kart.
     const auto* extra = static_cast<KwObject*>(DataDllLookupAs("exModels", DataKind::BasicObject, 6));
     ASSERT_NE(extra, nullptr);

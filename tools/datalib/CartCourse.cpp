@@ -249,16 +249,6 @@ std::vector<CartModel> CartExtraModels() {
 }
 std::vector<CartModel> CartExtraBodies = CartExtraModels();
 
-CartModel GateModel(std::uint32_t colour) {
-    CartModelBuilder b;
-    b.Box(colour, {-110.0f, 0.0f, -4.0f}, {-98.0f, 70.0f, 4.0f});
-    b.Box(colour, {98.0f, 0.0f, -4.0f}, {110.0f, 70.0f, 4.0f});
-    b.Box(0xFF202020u, {-110.0f, 70.0f, -4.0f}, {110.0f, 86.0f, 4.0f});
-    b.Floor(0xFFF0F0F0u, -88.0f, -4.0f, 88.0f, 4.0f, 0.4f);
-    return Finish(b, {0.0f, 40.0f, 0.0f}, 120.0f);
-}
-CartModel CartTimeGate = GateModel(0xFF20A0E0u);
-
 // The start gate: its posts and bar carry two lamps (tags 0x48 and 0x29) and a
 // plate between them (tag 0x49); a panel hangs under the bar, the start panel
 // as loaded, the checkpoint or goal panel in its place by sign. A panel has a
@@ -289,6 +279,46 @@ CartTagged PanelModel(std::uint32_t colour, std::uint32_t word) {
     panel.model = Finish(b, {0.0f, 60.0f, 0.0f}, 60.0f);
     return panel;
 }
+// The time-extension gate: blue posts and a bar whose plate (tag 0x49) blinks
+// dark and lit, on both faces of the bar.
+CartTagged TimeGateModel() {
+    CartModelBuilder b;
+    b.Box(0xFF20A0E0u, {-110.0f, 0.0f, -4.0f}, {-98.0f, 70.0f, 4.0f});
+    b.Box(0xFF20A0E0u, {98.0f, 0.0f, -4.0f}, {110.0f, 70.0f, 4.0f});
+    b.Box(0xFF202020u, {-110.0f, 70.0f, -4.0f}, {110.0f, 86.0f, 4.0f});
+    b.Floor(0xFFF0F0F0u, -88.0f, -4.0f, 88.0f, 4.0f, 0.4f);
+    CartTagged gate;
+    gate.tags.push_back({0x49, b.Picture(0x45, {-90.0f, 72.0f, 4.5f}, {180.0f, 0.0f, 0.0f}, {0.0f, 12.0f, 0.0f})});
+    gate.tags.push_back({0x49, b.Picture(0x45, {90.0f, 72.0f, -4.5f}, {-180.0f, 0.0f, 0.0f}, {0.0f, 12.0f, 0.0f})});
+    gate.model = Finish(b, {0.0f, 40.0f, 0.0f}, 120.0f);
+    return gate;
+}
+CartTagged CartTimeGate = TimeGateModel();
+
+// The dash panel: an orange frame on the road, and its plate, whose arrows
+// (course picture 40) run along it (tag 0x42, texture coordinates).
+CartModel CartDashPanel = [] {
+    CartModelBuilder b;
+    b.Floor(0xFFFF8010u, -20.0f, -20.0f, -16.0f, 20.0f, 0.3f);
+    b.Floor(0xFFFF8010u, 16.0f, -20.0f, 20.0f, 20.0f, 0.3f);
+    return Finish(b, {0.0f, 0.0f, 0.0f}, 30.0f);
+}();
+CartTagged CartDashPlate = [] {
+    CartModelBuilder b;
+    CartTagged plate;
+    plate.tags.push_back({0x42, b.Picture(40, {-16.0f, 0.4f, 20.0f}, {32.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -40.0f})});
+    plate.model = Finish(b, {0.0f, 0.0f, 0.0f}, 30.0f);
+    return plate;
+}();
+// The jump panel: a ramp rising 8 toward -z, with orange sides.
+CartModel CartJumpRamp = [] {
+    CartModelBuilder b;
+    b.QuadPoints(0xFFFFC040u, {-20.0f, 0.3f, 20.0f}, {20.0f, 0.3f, 20.0f}, {-20.0f, 8.0f, -20.0f},
+                 {20.0f, 8.0f, -20.0f});
+    b.Quad(0xFFFF8010u, {-20.0f, 0.0f, -20.0f}, {40.0f, 0.0f, 0.0f}, {0.0f, 8.0f, 0.0f}, true);
+    return Finish(b, {0.0f, 4.0f, 0.0f}, 30.0f);
+}();
+
 CartTagged CartGateTagged = StartGateModel();
 CartTagged CartStartPanel = PanelModel(0xFF2050C0u, 16);
 CartTagged CartCheckPanel = PanelModel(0xFFE08020u, 17);
@@ -308,12 +338,6 @@ CartModel CartBalloonModel = [] {
     b.Box(0xFFE03060u, {-14.0f, -14.0f, -14.0f}, {14.0f, 14.0f, 14.0f});
     return Finish(b, {0.0f, 0.0f, 0.0f}, 25.0f);
 }();
-CartModel CartDashModel = [] {
-    CartModelBuilder b;
-    b.Floor(0xFFFF8010u, -20.0f, -20.0f, 20.0f, 20.0f, 0.4f);
-    return Finish(b, {0.0f, 0.0f, 0.0f}, 30.0f);
-}();
-
 // The two-player signs: a plate on a short post, red for the first player and
 // blue for the second, seen from both sides.
 CartModel SignModel(std::uint32_t colour) {
@@ -369,11 +393,19 @@ std::vector<DataMaterialTag> GateTags = [] {
 std::vector<DataMaterialTag> CheckPanelTags = TagEntries(CartCheckPanel);
 std::vector<DataMaterialTag> GoalPanelTags = TagEntries(CartGoalPanel);
 std::vector<DataMaterialTag> PosterTags = TagEntries(CartPoster);
-DataMaterialTagRow PlistTblData[5] = {
-    {&CartGateRoot, static_cast<std::uint32_t>(GateTags.size()), GateTags.data()},
-    {&CartCheckPanel.model.node, static_cast<std::uint32_t>(CheckPanelTags.size()), CheckPanelTags.data()},
-    {&CartGoalPanel.model.node, static_cast<std::uint32_t>(GoalPanelTags.size()), GoalPanelTags.data()},
-    {&CartPosterModel, static_cast<std::uint32_t>(PosterTags.size()), PosterTags.data()},
+std::vector<DataMaterialTag> TimeGateTags = TagEntries(CartTimeGate);
+std::vector<DataMaterialTag> DashPlateTags = TagEntries(CartDashPlate);
+template <class Tags>
+DataMaterialTagRow TagRow(KwObject* tree, Tags& tags) {
+    return {tree, static_cast<std::uint32_t>(tags.size()), tags.data()};
+}
+DataMaterialTagRow PlistTblData[7] = {
+    TagRow(&CartGateRoot, GateTags),
+    TagRow(&CartCheckPanel.model.node, CheckPanelTags),
+    TagRow(&CartGoalPanel.model.node, GoalPanelTags),
+    TagRow(&CartPosterModel, PosterTags),
+    TagRow(&CartTimeGate.model.node, TimeGateTags),
+    TagRow(&CartDashPlate.model.node, DashPlateTags),
     {nullptr, 0, nullptr},
 };
 CartModel CartSoapBalloon = [] {
@@ -476,13 +508,18 @@ const datalib::Exported object_gate_chack_p_chack_pExport{"object_gate_chack_p_c
                                                           DataKind::BasicObject};
 const datalib::Exported object_gate_goal_p_goal_pExport{"object_gate_goal_p_goal_p", &CartGoalPanel.model.node,
                                                         DataKind::BasicObject};
-const datalib::Exported PlistTblDataExport{"PlistTblData", PlistTblData, DataKind::MaterialTagRow, 5};
-const datalib::Exported object_check_gate_gateExport{"object_check_gate_gate", &CartTimeGate.node,
+const datalib::Exported PlistTblDataExport{"PlistTblData", PlistTblData, DataKind::MaterialTagRow, 7};
+const datalib::Exported object_check_gate_gateExport{"object_check_gate_gate", &CartTimeGate.model.node,
                                                      DataKind::BasicObject};
 const datalib::Exported object_cart_ringExport{"object_cart_ring", &CartRingModel.node, DataKind::BasicObject};
 const datalib::Exported object_cart_balloonExport{"object_cart_balloon", &CartBalloonModel.node,
                                                   DataKind::BasicObject};
-const datalib::Exported object_cart_dashExport{"object_cart_dash", &CartDashModel.node, DataKind::BasicObject};
+const datalib::Exported object_dash_dash_p_dash_pExport{"object_dash_dash_p_dash_p", &CartDashPanel.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported object_dash_plate1_plate1Export{"object_dash_plate1_plate1", &CartDashPlate.model.node,
+                                                        DataKind::BasicObject};
+const datalib::Exported object_cart_jumpdai_jumpdaiExport{"object_cart_jumpdai_jumpdai", &CartJumpRamp.node,
+                                                          DataKind::BasicObject};
 const datalib::Exported object_kart_1Psign_1PsignExport{"object_kart_1Psign_1Psign", &CartSign1P.node,
                                                         DataKind::BasicObject};
 const datalib::Exported object_kart_2Psign_2PsignExport{"object_kart_2Psign_2Psign", &CartSign2P.node,

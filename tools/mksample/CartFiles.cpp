@@ -172,6 +172,17 @@ CoursePicture CoursePictureOf(int i) {
     case 17: return CoursePlate(128, 32, 0xFFE08020u, 0xFFFFFFFFu, "CHECK", 3);
     case 18: return CoursePlate(128, 32, 0xFF202020u, 0xFFFFFFFFu, "GOAL", 3);
     case 41: return CoursePlate(32, 32, 0xFF601818u, 0xFFFFFFFFu, "", 1, 0xFF404040u);
+    case 40: {
+        // The dash plate's arrows: yellow chevrons on orange, pointing at row 0
+        // (the way the panel pushes), two to the picture so a scroll runs them on.
+        CoursePicture p{32, 32, std::vector<std::uint32_t>(32 * 32, 0xFFE06010u)};
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int along = (y % 16) - (x < 16 ? 15 - x : x - 16);
+                if (along >= 0 && along < 5) p.argb[static_cast<std::size_t>(y * 32 + x)] = 0xFFFFE040u;
+            }
+        return p;
+    }
     case 69: return CoursePlate(64, 16, 0xFF303840u, 0xFFFFFFFFu, "", 1);
     case 73: return CoursePlate(64, 16, 0xFFFFF8C0u, 0xFFFFFFFFu, "", 1);
     case 70: case 71: case 72:
@@ -269,7 +280,9 @@ bool BuildCartFiles(const std::filesystem::path& gd) {
          CartWrite(gd / "prs" / "course.pak", CartHudSheet()) &&
          CartWrite(gd / "prs" / "resultCart.pak", CartResultSheet()) &&
          SolidPackWrite(gd, "cartObjModels", 0x7F41, {{"jama_car", 0xFF4080C0u}}, 1) &&
-         SolidPackWrite(gd, "cartData", 0x7F60, CartDataPictures(), 32);
+         SolidPackWrite(gd, "cartData", 0x7F60, CartDataPictures(), 32) &&
+         // The extra karts' one picture (the kart select and the race load it).
+         SolidPackWrite(gd, "kartExModel", 0x7F44, {{"kart_ex_model", 0xFFF0F0F0u}}, 32);
     // The bank: the 32 rows of the library's cue table "KartSeEntry" on sheet 5;
     // cue 0, the engine, loops.
     std::vector<cuesheet::CueSource> cues;

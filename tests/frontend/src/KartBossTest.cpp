@@ -93,7 +93,11 @@ TEST_F(KartBoss, OtherKartOnlyWhereUnlockedAndItsByteReachesTheRace) {
     // The panel's bars grow to the other kart's parameters; the missing second
     // driver reads no row and has none.
     ASSERT_TRUE(FramesUntil([] { return !KartRaceState.panelsMoving; }, 120));
-    EXPECT_FLOAT_EQ(KartRaceAnim.bars[0][0], KartDriverParameters[7][0] * 10.0f);
+    const std::uint8_t* row = KartDriverRow(1, 1);
+    ASSERT_NE(row, nullptr) << "the driver table of the data library";
+    EXPECT_FLOAT_EQ(KartRaceAnim.bars[0][0], row[0] * 10.0f);
+    EXPECT_EQ(row, static_cast<const std::uint8_t*>(DataDllLookupAs("player00", DataKind::Bytes, 192)) + 7 * 16 + 12)
+        << "row 7: driver 1's other kart";
     for (int i = 0; i < 4; ++i) EXPECT_EQ(P(1).parameters[i], 0);
     Press(PadA);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 5; }, 120)) << "the second player counts as ready";

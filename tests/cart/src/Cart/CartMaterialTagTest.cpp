@@ -71,6 +71,65 @@ TEST(MaterialTags, ATagChangesItsMaterialsInTheNamedTreeOnly) {
     EXPECT_EQ(MaterialTagSet(t.table, &t.panel, 0x49, 1), 0) << "a panel is no row's tree";
 }
 
+// A plate of two quads: the arrows (material 0, tagged 0x42) and a lamp
+// (material 1, tagged 0x49), each with its own texture coordinates.
+struct ScrolledPlate {
+    std::uint16_t indices[2][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}};
+    KwBasicUv uvs[2][4] = {{{0, 255}, {255, 255}, {0, 0}, {255, 0}}, {{0, 255}, {255, 255}, {0, 0}, {255, 0}}};
+    KwBasicMeshSet sets[2] = {};
+    KwBasicMaterial materials[2] = {};
+    KwBasicModel model{};
+    KwObject plate{}, other{};
+    DataMaterialTag tags[2] = {};
+    DataMaterialTagRow table[2] = {};
+
+    ScrolledPlate() {
+        for (int i = 0; i < 2; ++i) {
+            sets[i].kindMaterial = static_cast<std::uint16_t>(kKwBasicQuads | i);
+            sets[i].polygonCount = 1;
+            sets[i].indices = indices[i];
+            sets[i].indexWords = 4;
+            sets[i].uvs = uvs[i];
+        }
+        model.meshSets = sets;
+        model.meshSetCount = 2;
+        model.materials = materials;
+        model.materialCount = 2;
+        plate.model = &model;
+        plate.form = KwModelForm::Basic;
+        tags[0] = {MaterialTagUv, &plate, 0};
+        tags[1] = {0x49, &plate, 1};
+        table[0] = {&plate, 2, tags};
+        table[1] = {nullptr, 0, nullptr};
+    }
+    ~ScrolledPlate() { MaterialUvScrollRestore(); }
+};
+
+TEST(MaterialTags, AUvScrollMovesTheTaggedCoordinatesFromTheirBase) {
+    ScrolledPlate t;
+    struct Case {
+        int u, v;
+        std::int16_t firstU, firstV; // the first corner (0, 255) moved
+    };
+    // Each scroll moves from the stored base, not from the last scroll; the
+    // 16-bit coordinates wrap as the stored words do.
+    const Case cases[] = {{0, 100, 0, 355}, {0, 300, 0, 555}, {10, 0, 10, 255}, {0, 0x3FFF, 0, 16638},
+                          {0, 32767, 0, -32514}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaterialUvScroll(t.table, &t.plate, c.u, c.v), 1);
+        EXPECT_EQ(t.uvs[0][0].u, c.firstU) << c.v;
+        EXPECT_EQ(t.uvs[0][0].v, c.firstV) << c.v;
+        EXPECT_EQ(t.uvs[1][0].v, 255) << "the lamp's coordinates are no UV entry";
+    }
+    EXPECT_EQ(t.uvs[0][3].u, 255);
+    EXPECT_EQ(t.uvs[0][3].v, static_cast<std::int16_t>(32767));
+    EXPECT_EQ(MaterialUvScroll(t.table, &t.other, 0, 5), 0) << "a tree no row names";
+    EXPECT_EQ(MaterialUvScroll(nullptr, &t.plate, 0, 5), 0);
+    MaterialUvScrollRestore();
+    EXPECT_EQ(t.uvs[0][0].v, 255) << "the course's end puts the base back";
+    EXPECT_EQ(t.uvs[0][3].v, 0);
+}
+
 TEST(MaterialTags, NodeFindParentFindsTheChildOrSiblingLink) {
     KwObject root{}, a{}, b{}, c{}, stray{};
     root.child = &a;
