@@ -9,6 +9,8 @@
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+#include "src/land/Land.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -196,6 +198,13 @@ void LUMO(Task* task) {
 void AL_LumoDisplay(Task* task) {
     PetWork* pet = AL_PetWorkOf(task);
     if (!pet || !pet->record) return;
+    // The pet draws with the lit model programs and its own light whatever the
+    // passes before it left selected: in a menu area only sprites (drawn with
+    // the plain program) come before it.
+    const std::int32_t shaderMode = KwShaderModeCurrent;
+    kwSetShaderMode(1);
+    LightSelect(AL_PetLight);
+    AL_PaletteApply(task, pet->shape.paletteSlot);
     switch (pet->record[PetOff::BodyKind]) {
     case 0:
     case 4: AL_DrawPet(task); break;
@@ -204,6 +213,8 @@ void AL_LumoDisplay(Task* task) {
     case 3: AL_MinimalModelDraw(task, pet->record[PetOff::MinimalIndex]); break;
     default: break;
     }
+    LightSelect(AL_NormalLight);
+    kwSetShaderMode(shaderMode);
 }
 
 void AL_LumoDisplayMark(Task* task) {
