@@ -180,6 +180,8 @@ std::int32_t ALW_TurnToLinked(Task* task, std::int32_t step);
 float ALW_DistanceToTarget(Task* task);
 int ALW_ControlCreate();
 void ALW_Control(Task* task);
+// Light 0 placed at the sun, far above the garden, in the current view.
+void ALW_SunLight();
 void ALW_ControlDisp(Task* task);
 void ALW_ControlDest(Task* task);
 // The hat a dig strikes: the chance for `hatsInWorld` registered hats.
