@@ -121,6 +121,8 @@ Task* CreateLumo(std::uint8_t* record, int copy, const PetLook* look, const floa
     if (position) pet->head.position = {position[0], position[1], position[2]};
     pet->head.rotation[1] = heading;
     ALW_Register(task, ALW_Pet, 0, copy ? 0 : reinterpret_cast<std::intptr_t>(record));
+    // Carried by player 1, a pet leans as the player's character carries a body of size 3.
+    if (ALW_Entry* entry = ALW_EntryOf(task)) entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(3.0f));
     task->display = AL_LumoDisplay;
     task->destructor = AL_LumoDestructor;
     if (AreaRunsLate(GardenCurrentArea)) {
