@@ -304,6 +304,11 @@ void AL_SetBodyColorMode(int colour, int plain, int jewel, int shine, KwModel* m
 }
 
 void AL_DrawStateReset() {
+    // The drawer hands the device vertices already turned by the current matrix,
+    // so the device's world matrix must be the identity: a sprite or 2D quad drawn
+    // before leaves its screen transform there (in a menu area nothing else puts
+    // it back before the pets draw).
+    kwUploadWorldMatrix(&kwIdentityMatrix4x4());
     if (AL_DrawState.colourMode && (AL_DrawState.modeFlags & ModeOverride))
         kwSetMaterialColor(4, AL_DrawState.overrideColour);
     kwSetAlphaTestDepthState();

@@ -51,6 +51,9 @@ enum : std::int32_t {
     AreaOdekake = 12,
 };
 extern std::int32_t GardenCurrentArea, GardenPreviousArea, GardenNextArea;
+// The scene light entries the pets draw with and the one the garden's other
+// models go back to afterwards (entry 2 holds the area's main light, as entry 0 does).
+extern std::int32_t AL_PetLight, AL_NormalLight;
 extern std::int32_t GardenLoaded;
 extern Task* LumoMainTask;
 // The non-pet object player 1 carried out of an area: category (-1 none) and the
@@ -177,6 +180,8 @@ std::int32_t ALW_TurnToLinked(Task* task, std::int32_t step);
 float ALW_DistanceToTarget(Task* task);
 int ALW_ControlCreate();
 void ALW_Control(Task* task);
+// Light 0 placed at the sun, far above the garden, in the current view.
+void ALW_SunLight();
 void ALW_ControlDisp(Task* task);
 void ALW_ControlDest(Task* task);
 // The hat a dig strikes: the chance for `hatsInWorld` registered hats.

@@ -28,6 +28,7 @@
 
 std::int32_t GardenCurrentArea = AreaNone, GardenPreviousArea = AreaNone, GardenNextArea = AreaNone;
 std::int32_t GardenLoaded = 0;
+std::int32_t AL_PetLight = 2, AL_NormalLight = 0;
 Task* LumoMainTask = nullptr;
 std::int32_t CarryObjectCategory = -1;
 std::intptr_t CarryObjectValue = 0;

@@ -9,6 +9,8 @@
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+#include "src/land/Land.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -119,6 +121,8 @@ Task* CreateLumo(std::uint8_t* record, int copy, const PetLook* look, const floa
     if (position) pet->head.position = {position[0], position[1], position[2]};
     pet->head.rotation[1] = heading;
     ALW_Register(task, ALW_Pet, 0, copy ? 0 : reinterpret_cast<std::intptr_t>(record));
+    // Carried by player 1, a pet leans as the player's character carries a body of size 3.
+    if (ALW_Entry* entry = ALW_EntryOf(task)) entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(3.0f));
     task->display = AL_LumoDisplay;
     task->destructor = AL_LumoDestructor;
     if (AreaRunsLate(GardenCurrentArea)) {
@@ -196,6 +200,13 @@ void LUMO(Task* task) {
 void AL_LumoDisplay(Task* task) {
     PetWork* pet = AL_PetWorkOf(task);
     if (!pet || !pet->record) return;
+    // The pet draws with the lit model programs and its own light whatever the
+    // passes before it left selected: in a menu area only sprites (drawn with
+    // the plain program) come before it.
+    const std::int32_t shaderMode = KwShaderModeCurrent;
+    kwSetShaderMode(1);
+    LightSelect(AL_PetLight);
+    AL_PaletteApply(task, pet->shape.paletteSlot);
     switch (pet->record[PetOff::BodyKind]) {
     case 0:
     case 4: AL_DrawPet(task); break;
@@ -204,6 +215,8 @@ void AL_LumoDisplay(Task* task) {
     case 3: AL_MinimalModelDraw(task, pet->record[PetOff::MinimalIndex]); break;
     default: break;
     }
+    LightSelect(AL_NormalLight);
+    kwSetShaderMode(shaderMode);
 }
 
 void AL_LumoDisplayMark(Task* task) {

@@ -5,7 +5,9 @@
 // update, hats found by digging, the frame parity of the tree counters).
 #include "src/Lumo/Lumo.h"
 
+#include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameRand.h"
 #include "src/player/Player.h"
@@ -279,8 +281,25 @@ bool ALW_DigCheck(int previousAction, int action) {
     return true;
 }
 
+// The sun: a point far above and behind the garden, turned into the view by the
+// current matrix's rotation, becomes light 0's place.
+void ALW_SunLight() {
+    KwLightRecord* record = kwLightTable().records[0];
+    const KwMatrix* m = kwGetCurrentMatrix();
+    if (!record || !m) return;
+    const KwVector sun{100000.0f, 1000000.0f, -100000.0f};
+    KwVector turned{};
+    kwTransformVector(&sun, &turned, m);
+    float* at = record->f + KwLightRecord::kPosition;
+    at[0] = turned.x;
+    at[1] = turned.y;
+    at[2] = turned.z;
+    kwUploadLight(record, kwLightTable().kinds[0], 0);
+}
+
 void ALW_Control(Task* task) {
     TaskWork* work = task->work;
+    ALW_SunLight();
     switch (work->mode) {
     case 0:
         DigPreviousAction = -1;

@@ -248,6 +248,15 @@ TEST_F(HeadlessGardenTrees, TheGoodbyeWithTwoYesAnswersLetsThePetGo) {
             const stbi_uc* edge = pixels + (static_cast<std::size_t>(362.0f * h / 480.0f) * w + static_cast<std::size_t>(x * w / 640.0f)) * 4;
             EXPECT_GT(edge[0] + edge[1] + edge[2], 550) << "the frame under the window at x " << x;
         }
+        // The pet stands in the parameter window's open middle, above the skill
+        // rows and below its name, where the window itself draws nothing.
+        int body = 0;
+        for (float y = 160.0f; y < 192.0f; y += 1.0f)
+            for (float x = 205.0f; x < 242.0f; x += 1.0f) {
+                const stbi_uc* p = pixels + (static_cast<std::size_t>(y * h / 480.0f) * w + static_cast<std::size_t>(x * w / 640.0f)) * 4;
+                body += p[0] + p[1] + p[2] > 90;
+            }
+        EXPECT_GT(body, 200) << "the pet's body in the parameter window";
         stbi_image_free(pixels);
     }
     Tap(SDL_CONTROLLER_BUTTON_A);

@@ -3,6 +3,10 @@
 // chance of a dug-up hat.
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
 
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwRenderer.h"
+
 #include <vector>
 
 namespace {
@@ -124,6 +128,23 @@ TEST_F(Garden, DiggingChancesAndAFullHatBlockDrawNothing) {
     GameRandSeed(5);
     EXPECT_FALSE(ALW_DigCheck(61, 62));
     EXPECT_EQ(GameRand(), next) << "no random number was drawn";
+}
+
+// The sun is turned into the view by the current matrix's rotation alone: a view
+// turned half round and moved keeps it far above, on the other side.
+TEST_F(Garden, TheSunIsLightZerosPlaceTurnedIntoTheView) {
+    const KwLightRecord kept = *kwLightTable().records[0];
+    kwResetMatrixStack();
+    kwPushMatrixStack();
+    kwRotateMatrixY(kwGetCurrentMatrix(), 0x8000);
+    kwTranslateMatrix(kwGetCurrentMatrix(), 5.0f, 6.0f, 7.0f);
+    ALW_SunLight();
+    kwPopMatrixStack();
+    const float* at = kwLightTable().records[0]->f + KwLightRecord::kPosition;
+    EXPECT_NEAR(at[0], -100000.0f, 1.0f);
+    EXPECT_NEAR(at[1], 1000000.0f, 1.0f);
+    EXPECT_NEAR(at[2], 100000.0f, 1.0f);
+    *kwLightTable().records[0] = kept;
 }
 
 } // namespace
