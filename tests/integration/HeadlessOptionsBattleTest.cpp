@@ -166,6 +166,9 @@ TEST_F(HeadlessOptionsBattle, TwoPadsChooseASpeedRaceOnStage30AndLeavingItShowsT
     EXPECT_TRUE(odytest::AnyIn(scene, 320, 200, 440, 360, [](odytest::Pixel p) {
         return p.r > 150 && p.r > p.g + 80 && p.r > p.b + 80;
     })) << "player 2's character";
+    EXPECT_TRUE(odytest::AnyIn(scene, 40, 300, 160, 400, [](odytest::Pixel p) {
+        return p.r > 200 && p.g > 200 && p.b > 200;
+    })) << "player 1's label lines";
     Tap(SDL_CONTROLLER_BUTTON_A);
     Tap2(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 8 && !BattleBStateBlock.head.busy; }, 400));
