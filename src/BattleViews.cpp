@@ -4,8 +4,16 @@
 // panel). The battle screen writes their blocks; they animate and draw.
 #include "src/FrontEndInternal.h"
 
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwObject.h"
 #include "platform/resource/PakTexture.h"
+#include "src/Kwutil/KwCamera.h"
+#include "src/Kwutil/KwChunkFile.h"
+#include "src/Kwutil/KwGeometry.h"
+#include "src/Kwutil/KwMotion.h"
+#include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/card/Card.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/GameRand.h"
@@ -18,7 +26,9 @@
 
 BattleAState BattleAStateBlock = {};
 BattleAAnimValues BattleAAnim = {};
-const BattleACharaRecord* BattleACharaRecords = nullptr;
+const DataBattleChara* BattleACharaRecords = nullptr;
+const KwMotion* BattleACameraMotions = nullptr;
+KwObject* BattleACursorModels = nullptr;
 BattleBState BattleBStateBlock = {};
 BattleBValues BattleBAnim = {};
 
@@ -44,39 +54,19 @@ static_assert(sizeof(BattleBState) == 22 * 4, "battleB's block has its word coun
 
 // ---- battleA ------------------------------------------------------------------------------------
 constexpr int BattleAFrameCount = 90;
-KwTexAnim BattleAFrames[BattleAFrameCount] = {};
-KwTexName BattleANames[10] = {
-    {"2p_bg_a", 0, nullptr},  {"2p_bg_b", 0, nullptr}, {"2p_header", 0, nullptr}, {"2p_kinds", 0, nullptr},
-    {"2p_digits", 0, nullptr}, {"2p_tags", 0, nullptr}, {"2p_stars", 0, nullptr},  {"2p_ring", 0, nullptr},
-    {"2p_plate", 0, nullptr}, {"2p_names", 0, nullptr},
-};
-KwTexList BattleATexList = {BattleANames, 10};
 TextureHolder* BattleAJoinPicture = nullptr;
+// The scene's camera record: the camera motions fill in what they move.
+KwCamera BattleASceneCamera = {};
 
-// Frames: 0, 1 the background tiles, 2..4 the header strip, 5..19 plates, 20..32
-// names, 33..39 the kinds, 41..50 digits, 51..54 player tags, 56 and 57 stars,
-// 58 the costume ring, 72 the highlight, 74..89 the tags of the other languages.
-void BattleAFramesBuild() {
-    auto frame = [](int index, std::int16_t w, std::int16_t h, std::int16_t texture) {
-        BattleAFrames[index] = {w, h, 0, 0, 0, 0, 16, 16, texture, 0};
-    };
-    for (int i = 0; i < BattleAFrameCount; ++i) frame(i, 32, 32, 5);
-    frame(0, 512, 512, 0);
-    frame(1, 512, 512, 1);
-    for (int i = 2; i <= 4; ++i) frame(i, 140, 40, 2);
-    for (int i = 5; i <= 19; ++i) frame(i, 200, 40, 8);
-    for (int i = 20; i <= 32; ++i) frame(i, 180, 28, 9);
-    for (int i = 33; i <= 39; ++i) frame(i, 72, 72, 3);
-    for (int i = 41; i <= 50; ++i) frame(i, 24, 32, 4);
-    for (int i = 51; i <= 54; ++i) frame(i, 48, 24, 5);
-    frame(56, 20, 20, 6);
-    frame(57, 20, 20, 6);
-    frame(58, 64, 64, 7);
-    frame(72, 64, 64, 7);
-    MenuFramesCentre(BattleAFrames, 0, BattleAFrameCount - 1);
+KwTexList* BattleATexList() { return DataDllLookupTexList("texlist_batadvPlayer"); }
+KwTexList* BattleACharaTexList() { return DataDllLookupTexList("texlist_batadvPlayerChara"); }
+
+// The view's frames ("battleAPvrs" over "texlist_batadvPlayer"); no frames
+// without both.
+MenuFrameSet BattleAFrameSet() {
+    KwTexList* list = BattleATexList();
+    return {list, list ? DataDllLookupTexAnims("battleAPvrs", BattleAFrameCount) : nullptr, BattleAFrameCount};
 }
-
-MenuFrameSet BattleAFrameSet() { return {&BattleATexList, BattleAFrames, BattleAFrameCount}; }
 
 void BattleAFrameDraw(int frame, float scale, const float* position, std::uint32_t flags) {
     MenuFrameDraw(BattleAFrameSet(), frame, position, scale, scale, 0, flags);
@@ -84,10 +74,16 @@ void BattleAFrameDraw(int frame, float scale, const float* position, std::uint32
 
 bool BattleALargeCharacter(int c) { return c == 2 || c == 3 || c == 10 || c == 11; }
 
-// A motion's frame count, 0 without the character's record.
+// A motion's frame count, 0 without the character's record or the motion.
 float BattleAMotionLength(int character, int motion) {
     if (!BattleACharaRecords || character < 0 || character >= BattleACharacterCount) return 0.0f;
-    return static_cast<float>(std::max(0, BattleACharaRecords[character].motionFrames[motion]));
+    const KwMotion* m = BattleACharaRecords[character].motions[std::clamp(motion, 0, 2)];
+    return m ? static_cast<float>(m->frameCount) : 0.0f;
+}
+
+// The camera motion of a battle kind, null without the table.
+const KwMotion* BattleACameraMotion(int kind) {
+    return BattleACameraMotions ? &BattleACameraMotions[std::clamp(kind, 0, BattleKindCount - 1)] : nullptr;
 }
 
 // Frame + speed wrapped by the motion's length; frame 0 when there is no
@@ -124,6 +120,127 @@ void BattleAJoinPieceDraw(const BattleAJoinPiece& piece, float alpha) {
 
 // The label place of each player: the character's name, rating and text.
 const float BattleALabelPlaces[2][2] = {{40.0f, 250.0f}, {400.0f, 250.0f}};
+
+// Where each character stands in the scene, and the height above its place
+// at which its player tag shows (the big characters stand taller).
+struct BattleAPlace {
+    float x, y, z, labelHeight;
+};
+constexpr BattleAPlace BattleAPlaces[BattleACharacterCount] = {
+    {-18.5f, 0, -4.5f, 11}, {-14.5f, 0, 3, 11}, {12, 0, -17, 24},  {11, 0, 17, 22},  {-12, 0, -12, 11},
+    {-14, 0, 12, 11},       {3, 0, -8, 11},     {4, 0, 8, 11},     {-2, 0, -2, 11},  {24.5f, 0, 1.5f, 11},
+    {34.5f, 0, -8.5f, 22},  {42, 0, 6, 22},     {-5, 0, 0, 11},    {-5, 0, -18, 11}, {-5, 0, 18, 11},
+};
+constexpr int BattleADrawOrder[BattleACharacterCount] = {0, 1, 4, 5, 7, 8, 12, 13, 14, 6, 2, 3, 10, 11, 9};
+
+// The scene's two lights: the lit one for the characters on offer, a dim one
+// for the rest.
+LightEntry BattleASceneLight(bool lit) {
+    LightEntry light{};
+    light.direction = {0.5f, -0.7f, -0.4f};
+    light.intensity = lit ? 1.0f : 0.35f;
+    light.ambient = lit ? 0.45f : 0.2f;
+    light.red = light.green = light.blue = 1.0f;
+    return light;
+}
+
+// The character `c` posed at its motion frame: the motion of its phase.
+void BattleACharacterDraw(int c) {
+    const DataBattleChara& row = BattleACharaRecords[c];
+    if (!row.object) return;
+    const BattleAPlace& at = BattleAPlaces[c];
+    const int phase = std::clamp<int>(BattleAAnim.motionPhase[c], 0, 2);
+    kwPushMatrixStack();
+    kwTranslateMatrix(kwGetCurrentMatrix(), at.x, at.y, at.z);
+    kwDrawMotion(row.motions[phase], row.object, row.motions[phase] ? BattleAAnim.motionFrame[c] : 0.0f);
+    kwPopMatrixStack();
+}
+
+// Over the character a player points at: the player's tag (its costume form
+// while the costume is chosen), and while a costume is on offer the
+// highlight and the turning ring. `at` is the character's tag anchor on the
+// screen.
+void BattleAPlayerMarkDraw(int player, int c, const float* at) {
+    const BattleAState& s = BattleAStateBlock;
+    const float alpha = BattleAAnim.labelAlpha[c];
+    const bool costume = s.characters[c].costumeChosen != 0;
+    // Other text languages have their own four tags a language.
+    int frame = (costume ? 53 : 51) + player;
+    if (TextLanguage >= 2 && TextLanguage <= 5) frame = 74 + (TextLanguage - 2) * 4 + (costume ? 2 : 0) + player;
+    MenuMaterialScope::Set(alpha);
+    const float tag[3] = {at[0], at[1], -60.0f};
+    BattleAFrameDraw(frame, 1.0f, tag, 0x22u);
+    if (!s.characters[c].costumeAvailable) return;
+    const float highlight[3] = {at[0], at[1] + 28.0f, -59.0f};
+    BattleAFrameDraw(72, 0.5f, highlight, 0x22u);
+    const std::uint32_t blend = kwMaterialBlendWord;
+    kwMaterialBlendWord = (blend & 0x03FFFFFFu) | (4u << 29) | (1u << 26);
+    MenuFrameDraw(BattleAFrameSet(), 58, highlight, 0.5f, 0.5f, static_cast<Angle>(BattleAAnim.ringAngle), 0x22u);
+    kwMaterialBlendWord = (blend & 0x03FFFFFFu) | (4u << 29) | (5u << 26);
+}
+
+// The 3D scene: the view from the kind's camera motion, the cursors under
+// the characters the players point at, the characters in their order, then
+// the players' marks over them.
+void BattleASceneDraw() {
+    const BattleAState& s = BattleAStateBlock;
+    BattleAAnimValues& a = BattleAAnim;
+    if (const KwMotion* camera = BattleACameraMotion(a.cameraMotion))
+        kwSetViewFromCameraMotion(&BattleASceneCamera, camera, a.cameraFrame);
+    else
+        kwSetViewFromCamera(&BattleASceneCamera);
+    const LightEntry kept[2] = {LightTable[0], LightTable[1]};
+    const LightEntry lit = BattleASceneLight(true), dim = BattleASceneLight(false);
+    LightSetEntry(0, &lit);
+    LightSetEntry(1, &dim);
+    LightSelect(0);
+    KwTexList* list = BattleACharaTexList();
+    if (list) kwSetTextureList(list);
+    // The tag anchors, projected before any model moves the matrix.
+    float anchors[2][2] = {};
+    bool anchored[2] = {false, false};
+    for (int player = 0; player < 2; ++player) {
+        const int c = s.playerCursor[player];
+        if (c < 0 || c >= BattleACharacterCount) continue;
+        const BattleAPlace& p = BattleAPlaces[c];
+        const KwVector point = {p.x, p.y + p.labelHeight, p.z};
+        anchored[player] = kwProjectToScreen(&point, anchors[player]) != 0;
+    }
+    if (BattleACursorModels) {
+        // A choosing player's cursor turns: its plate one way, its block the other.
+        for (int player = 0; player < 2; ++player) {
+            if (s.playerState[player] != 0) continue;
+            KwObject& cursor = BattleACursorModels[player];
+            cursor.angles[1] = (cursor.angles[1] + 0x71C) & 0xFFFF;
+            if (cursor.child) cursor.child->angles[1] = (cursor.child->angles[1] - 0x71C) & 0xFFFF;
+        }
+    }
+    if (BattleACursorModels && a.cameraFrame > 2.0f) {
+        for (int player = 0; player < 2; ++player) {
+            const int c = s.playerCursor[player];
+            if (c < 0 || c >= BattleACharacterCount) continue;
+            // A chosen player's cursor blinks every 16 frames.
+            if (s.playerState[player] == 1 && !(FrontEndFrameCounter & 0x10u)) continue;
+            const BattleAPlace& p = BattleAPlaces[c];
+            kwPushMatrixStack();
+            kwTranslateMatrix(kwGetCurrentMatrix(), p.x, p.y - 1.0f, p.z);
+            kwDrawMotion(nullptr, &BattleACursorModels[player], 0.0f);
+            kwPopMatrixStack();
+        }
+    }
+    if (BattleACharaRecords) {
+        for (const int c : BattleADrawOrder) {
+            LightSelect(s.characters[c].offered ? 0 : 1);
+            BattleACharacterDraw(c);
+        }
+    }
+    LightSetEntry(0, &kept[0]);
+    LightSetEntry(1, &kept[1]);
+    LightSelect(0);
+    if (a.cameraFrame <= 2.0f || s.kindPanelShown) return;
+    for (int player = 0; player < 2; ++player)
+        if (anchored[player]) BattleAPlayerMarkDraw(player, s.playerCursor[player], anchors[player]);
+}
 
 // ---- battleB ------------------------------------------------------------------------------------
 constexpr int BattleBFrameCount = 117;
@@ -212,8 +329,20 @@ void battleACreate() {
         battleAUnload();
     });
     battleAReset();
-    BattleAFramesBuild();
+    BattleACharaRecords =
+        static_cast<const DataBattleChara*>(DataDllLookupAs("_charaObject", DataKind::BattleChara, BattleACharacterCount));
+    BattleACameraMotions = static_cast<const KwMotion*>(DataDllLookupAs("cameraMoion", DataKind::Motion, BattleKindCount, 1));
+    BattleACursorModels = static_cast<KwObject*>(DataDllLookupAs("cursorObj", DataKind::ChunkObject, 2));
+    if (KwTexAnim* frames = BattleAFrameSet().frames) {
+        MenuFramesCentre(frames, 0, BattleAFrameCount - 1);
+        for (int tile = 0; tile < 2; ++tile) {
+            frames[tile].width = frames[tile].height = 512;
+            frames[tile].tu2 = frames[tile].tv2 = 256;
+        }
+    }
     for (float& frame : BattleAAnim.motionFrame) frame = static_cast<float>(GameRand()) / 32768.0f * 100.0f;
+    if (BattleACursorModels)
+        for (int player = 0; player < 2; ++player) BattleACursorModels[player].flags &= ~kKwObjectHidden;
 }
 
 void battleAReset() {
@@ -221,6 +350,14 @@ void battleAReset() {
     BattleAStateBlock.message = -1;
     BattleAStateBlock.playerCursor[0] = BattleAStateBlock.playerCursor[1] = -1;
     BattleAAnim = {};
+    if (const void* start = DataDllLookupAs("battleADefault", DataKind::Words32, 51)) {
+        std::memcpy(&BattleAAnim, start, sizeof BattleAAnim);
+        // The stored word of the camera motion is one the view sets itself.
+        BattleAAnim.cameraMotion = 0;
+        BattleAAnim.scroll = (BattleAAnim.scroll % 1024 + 1024) % 1024;
+    }
+    // The scene's camera: at the origin, far distance -60000, view angle 0x2aaa.
+    kwInitCamera(&BattleASceneCamera);
 }
 
 void battleALoad() {
@@ -231,13 +368,15 @@ void battleALoad() {
                   std::clamp<int>(TextLanguage, 0, 5));
     TextureHolderDelete(BattleAJoinPicture);
     BattleAJoinPicture = TextureLoadByPath(path);
-    TexArchiveLoad("batadvPlayer", &BattleATexList);
+    if (KwTexList* list = BattleATexList()) TexArchiveLoad("batadvPlayer", list);
+    if (KwTexList* list = BattleACharaTexList()) TexArchiveLoad("batadvPlayerChara", list);
     BattleAStateBlock.head.loaded = 1;
 }
 
 void battleAUnload() {
     if (!BattleAStateBlock.head.loaded) return;
-    kwReleaseTextureList(&BattleATexList);
+    if (KwTexList* list = BattleATexList()) kwReleaseTextureList(list);
+    if (KwTexList* list = BattleACharaTexList()) kwReleaseTextureList(list);
     TextureHolderDelete(BattleAJoinPicture);
     BattleAJoinPicture = nullptr;
     BattleAStateBlock.head.loaded = 0;
@@ -255,10 +394,12 @@ void battleAExec(Task*) {
     constexpr float step = 1.0f / 30.0f;
     s.panelMoving = ApproachValue(&a.panelAlpha, s.panelShown ? 1.0f : 0.0f, step);
     a.kindPanelAlpha = s.kindPanelShown ? 1.0f : 0.0f;
-    // The camera motion of the kind (kinds outside the table use the first).
+    // The camera motion of the kind (kinds outside the table use the first);
+    // without the motion the camera stays on frame 0.
     if (a.cameraFrame == 0.0f) a.cameraMotion = std::clamp<int>(s.battleKind, 0, BattleKindCount - 1);
-    constexpr float cameraLength = 60.0f;
-    s.sceneMoving = ApproachValue(&a.cameraFrame, s.cameraRunning ? cameraLength - 1.0f : 0.0f, 1.0f);
+    const KwMotion* camera = BattleACameraMotion(a.cameraMotion);
+    const float cameraLast = camera && camera->frameCount > 0 ? static_cast<float>(camera->frameCount) - 1.0f : 0.0f;
+    s.sceneMoving = ApproachValue(&a.cameraFrame, s.cameraRunning ? cameraLast : 0.0f, 1.0f);
     for (int c = 0; c < BattleACharacterCount; ++c) {
         bool chosen = false;
         for (int p = 0; p < 2; ++p) chosen |= s.playerCursor[p] == c && s.playerState[p] == 1;
@@ -303,8 +444,10 @@ void battleADisplay(Task*) {
         }
         MenuMaterialScope::Set(0.5f * a.panelAlpha);
         const float strip[3] = {100.0f, 66.0f, -3000.0f};
-        const MenuStrip header = {BattleAFrames, 2, 3, strip, BattleAFrameDraw};
-        DrawSpriteStrip(&header);
+        if (KwTexAnim* frames = BattleAFrameSet().frames) {
+            const MenuStrip header = {frames, 2, 3, strip, BattleAFrameDraw};
+            DrawSpriteStrip(&header);
+        }
         MenuMaterialScope::Set(a.panelAlpha);
         for (int player = 0; player < 2; ++player) {
             int digits[3];
@@ -333,27 +476,21 @@ void battleADisplay(Task*) {
             if (s.joinPage == 2) BattleAJoinPieceDraw(s.joinForm ? quads.readyB : quads.readyA, alpha);
         }
     }
+    if (s.sceneShown) BattleASceneDraw();
     if (s.labelsShown) {
         for (int player = 0; player < 2; ++player) {
             const int c = s.playerCursor[player];
             if (c < 0 || c >= BattleACharacterCount) continue;
             const float x = BattleALabelPlaces[player][0], y = BattleALabelPlaces[player][1];
             const float alpha = a.labelAlpha[c];
-            const float tag[3] = {x + 100.0f, y - 40.0f, -60.0f};
-            MenuMaterialScope::Set(alpha);
-            BattleAFrameDraw((s.characters[c].costumeChosen ? 53 : 51) + player, 1.0f, tag, 0x22u);
-            if (s.characters[c].costumeAvailable) {
-                const float ring[3] = {x + 170.0f, y - 40.0f, -59.0f};
-                MenuFrameDraw(BattleAFrameSet(), 58, ring, 0.5f, 0.5f, static_cast<Angle>(a.ringAngle), 0x22u);
-            }
             MenuMaterialScope::Set(0.5f * alpha);
             const float plate[3] = {x + 100.0f, y, -50.0f};
-            BattleAFrameDraw(5 + c, 1.0f, plate, 0x22u);
+            if (BattleACharaRecords) BattleAFrameDraw(BattleACharaRecords[c].plateFrame, 1.0f, plate, 0x22u);
             MenuMaterialScope::Set(alpha);
             const float name[3] = {x + 100.0f, y, -49.0f};
             BattleAFrameDraw(20 + std::min(c, 12), 1.0f, name, 0x22u);
             if (!BattleACharaRecords) continue;
-            const BattleACharaRecord& record = BattleACharaRecords[c];
+            const DataBattleChara& record = BattleACharaRecords[c];
             const int rating = std::clamp(record.rating, 0, 5);
             for (int star = 0; star < 5; ++star) {
                 const float at[3] = {x + 40.0f + star * 25.0f, y + 32.0f, -48.0f};

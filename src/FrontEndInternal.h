@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+struct DataBattleChara;
+struct KwMotion;
+struct KwObject;
 struct KwTexList;
 struct ModuleRecord;
 struct StageRecord;
@@ -713,16 +716,15 @@ struct BattleAState {
     std::int32_t rest[101 - 93];
 };
 extern BattleAState BattleAStateBlock;
-// The character data of the scene (the data library's character records): per
-// character its three motions' frame counts (idle, choosing, chosen), rating
-// stars and first text number. Null while none is loaded: motions then stay on
-// frame 0 and no label is drawn.
-struct BattleACharaRecord {
-    std::int32_t motionFrames[3];
-    std::int32_t rating;
-    std::int32_t textNumber;
-};
-extern const BattleACharaRecord* BattleACharaRecords;
+// The scene's data-library objects, looked up when the view is made: the
+// fifteen character rows ("_charaObject": model, idle, choosing and chosen
+// motions, plate frame, rating, text number), the seven camera motions
+// ("cameraMoion", one per battle kind) and the two cursor models
+// ("cursorObj"). Each is null when the library lacks it: the scene then
+// draws nothing of it, motions stay on frame 0 and the camera on its first.
+extern const DataBattleChara* BattleACharaRecords;
+extern const KwMotion* BattleACameraMotions;
+extern KwObject* BattleACursorModels;
 struct BattleAAnimValues {
     float panelAlpha;
     std::int32_t scroll;      // 0..1023
@@ -734,6 +736,7 @@ struct BattleAAnimValues {
     std::int32_t cameraMotion; // the kind whose camera motion runs
     std::int32_t ringAngle;
 };
+static_assert(sizeof(BattleAAnimValues) == 51 * 4, "the start values are 51 words");
 extern BattleAAnimValues BattleAAnim;
 // Motion speeds (idle, choosing, chosen) of a character.
 float BattleAMotionSpeed(int character, int phase);

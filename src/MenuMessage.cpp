@@ -35,6 +35,16 @@ const char* MenuStoryTexts(int n) {
         made = true;
     }
     if (n >= 190 && n <= 223) return texts[0][n - 190];
+    // The two-player characters' lines, four a character from 560 on: what
+    // the character does best, then three lines about it.
+    if (n >= 560 && n < 620) {
+        static const char* const roles[15] = {"Runner", "Runner", "Walker", "Walker", "Hunter",
+                                              "Hunter", "Runner", "Runner", "Hunter", "Hunter",
+                                              "Walker", "Walker", "Guest",  "Guest",  "Guest"};
+        static const char* const lines[3] = {"Fast on the ground.", "Strong in the air.", "Ready for a match."};
+        const int character = (n - 560) / 4, line = (n - 560) % 4;
+        return line == 0 ? roles[character] : lines[line - 1];
+    }
     if (n >= 300 && n < 349) return texts[1][n - 300];
     switch (n) {
     case 350: return "The journey goes on.";

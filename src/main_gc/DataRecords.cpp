@@ -261,6 +261,7 @@ std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
     case DataKind::PetMotionNodes: return 16;
     case DataKind::PetPositionKeys: return 16;
     case DataKind::PetAngleKeys: return 8;
+    case DataKind::BattleChara: return 28;
     case DataKind::Count: break;
     }
     return 0;
@@ -317,6 +318,7 @@ std::size_t DataKindNativeSize(DataKind kind, std::uint32_t context) {
     case DataKind::PetMotionNodes: return sizeof(PetMotionNode);
     case DataKind::PetPositionKeys: return sizeof(PetPositionKey);
     case DataKind::PetAngleKeys: return sizeof(PetAngleKey);
+    case DataKind::BattleChara: return sizeof(DataBattleChara);
     case DataKind::Count: break;
     }
     return 0;
@@ -693,6 +695,17 @@ void DataRecordWalk(DataRecordIo& io, DataKind kind, std::uint32_t context, void
         Follow(io, 4, &t->node, DataKind::BasicObject, 1);
         break;
     }
+    case DataKind::BattleChara: {
+        auto* r = static_cast<DataBattleChara*>(native);
+        Put(io, 16, &r->plateFrame);
+        Put(io, 20, &r->rating);
+        Put(io, 24, &r->textNumber);
+        Follow(io, 0, &r->object, DataKind::ChunkObject, 1);
+        // The motions move the character's own tree.
+        const std::uint32_t nodes = DataObjectNodeCount(r->object);
+        for (std::uint32_t m = 0; m < 3; ++m) Follow(io, 4 + 4 * m, &r->motions[m], DataKind::Motion, 1, nodes);
+        break;
+    }
     case DataKind::Count: break;
     }
 }
@@ -724,7 +737,7 @@ const char* DataKindName(DataKind kind) {
         "sound cue table", "sound cue row", "kart model row", "kart cue row", "course part kind",
         "course poster placement", "object tree list", "UV record", "UV key table", "UV index table",
         "UV record row", "lamp row", "material tag row", "material tag", "pet motion table row", "pet motion",
-        "pet motion node entries", "pet position keys", "pet angle keys"};
+        "pet motion node entries", "pet position keys", "pet angle keys", "battle character row"};
     static_assert(sizeof names / sizeof names[0] == static_cast<std::size_t>(DataKind::Count));
     const auto i = static_cast<std::size_t>(kind);
     return i < static_cast<std::size_t>(DataKind::Count) ? names[i] : "record";

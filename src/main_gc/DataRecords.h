@@ -118,6 +118,7 @@ enum class DataKind : std::uint8_t {
     PetMotionNodes, // its node entries, one per body node in pre-order
     PetPositionKeys,
     PetAngleKeys,
+    BattleChara,    // a row of the two-player character select's character table ("_charaObject")
     Count
 };
 
@@ -235,6 +236,18 @@ struct DataMaterialTagRow {
     KwObject* object; // the tree's root (basic-model nodes)
     std::uint32_t count;
     const DataMaterialTag* entries;
+};
+
+// One row of the two-player character select's character table
+// ("_charaObject"): the character's model tree (chunk models), its idle,
+// choosing and chosen motions (over the tree's nodes), the frame of its name
+// plate, its rating in stars and the message number before its four text lines.
+struct DataBattleChara {
+    KwObject* object;
+    KwMotion* motions[3];
+    std::int32_t plateFrame;
+    std::int32_t rating;
+    std::int32_t textNumber;
 };
 
 // The two directions of the walk.

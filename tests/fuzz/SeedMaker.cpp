@@ -13,6 +13,7 @@
 #include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/cuesheet/MidiBuild.h"
 #include "tools/datalib/UvStripSample.h"
+#include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/event/EventBuild.h"
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/land/BlockMapBuild.h"
@@ -270,6 +271,33 @@ void SeedUvTables() {
     Seed("uvtables", "index.uv", table(16, index, 7));
 }
 
+// A library holding only two rows of the two-player select's character
+// table (a two-node tree turned by a motion, and a row without a tree), so
+// the fuzzer meets that row's decoder among few exports.
+void SeedBattleCharacters() {
+    struct OneTrackNode {
+        void* keys;
+        std::uint32_t count;
+        std::uint32_t padding;
+    };
+    static_assert(sizeof(OneTrackNode) == kwMotionNodeTableBytes(1));
+    static KwAngleKey turn[] = {{0, 0, 0, 0}, {9, 0, 0x4000, 0}};
+    static OneTrackNode nodes[2] = {{turn, 2, 0}, {nullptr, 0, 0}};
+    static KwMotion motion = {nodes, 10, kKwMotionAngles, 1, 2};
+    static KwObject head{0u, nullptr, {0, 5, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    static KwObject root{0u, nullptr, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, &head, nullptr, 0.0f};
+    static DataBattleChara rows[2] = {{&root, {&motion, &motion, nullptr}, 5, 3, 559},
+                                      {nullptr, {nullptr, nullptr, nullptr}, 6, 9, 563}};
+    datalib::PeLayout layout;
+    std::string error;
+    if (!datalib::EncodeRecords({{"_charaObject", rows, DataKind::BattleChara, 2, 0}}, &layout, &error)) {
+        std::fprintf(stderr, "fuzz_seeds: the character rows do not encode: %s\n", error.c_str());
+        SeedFailed = true;
+        return;
+    }
+    Seed("datalib", "battle_characters.dll", datalib::WritePe(layout));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds <sample folder> <output folder>\n");
@@ -285,5 +313,6 @@ int main(int argc, char** argv) {
     SeedSound();
     SeedTextsAndSettings();
     SeedUvTables();
+    SeedBattleCharacters();
     return SeedFailed ? 1 : 0;
 }

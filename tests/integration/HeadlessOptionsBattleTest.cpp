@@ -1,8 +1,9 @@
 // The real application driven by virtual controllers through the options and
 // the two-player battle screen: from the title a save is loaded, the hub's
 // options change the vibration, the sound output and the theme and the save
-// file's bytes follow; the hub's two-player entry lets a second pad join, a
-// speed race is set up on stage 30 from the stage grid, the stage plays, and
+// file's bytes follow; the hub's two-player entry lets a second pad join, the
+// characters' scene shows the two runners the players point at, a speed race
+// is set up on stage 30 from the stage grid, the stage plays, and
 // leaving it brings the grid back. In a stage, the pause menu's settings run
 // the same options screen.
 #include "platform/input/Controllers.h"
@@ -151,8 +152,23 @@ TEST_F(HeadlessOptionsBattle, TwoPadsChooseASpeedRaceOnStage30AndLeavingItShowsT
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_EQ(MenuSubState, 3) << "the speed race's characters";
     for (int i = 0; i < 30; ++i) FramesUntil([] { return false; }, 1);
-    ScreenshotRequestPath = (tree_->root() / "battleA.png").string();
+    const std::string scene = (tree_->root() / "battleA.png").string();
+    ScreenshotRequestPath = scene;
     FramesUntil([] { return false; }, 1);
+    // The 3D scene: player 1's runner (blue, front left) over its red cursor,
+    // player 2's runner (red, front right).
+    EXPECT_TRUE(odytest::AnyIn(scene, 160, 220, 310, 430, [](odytest::Pixel p) {
+        return p.b > 150 && p.b > p.r + 80 && p.b > p.g + 40;
+    })) << "player 1's character";
+    EXPECT_TRUE(odytest::AnyIn(scene, 160, 330, 310, 430, [](odytest::Pixel p) {
+        return p.r > 150 && p.r > p.g + 80 && p.r > p.b + 80;
+    })) << "player 1's cursor";
+    EXPECT_TRUE(odytest::AnyIn(scene, 320, 200, 440, 360, [](odytest::Pixel p) {
+        return p.r > 150 && p.r > p.g + 80 && p.r > p.b + 80;
+    })) << "player 2's character";
+    EXPECT_TRUE(odytest::AnyIn(scene, 40, 300, 160, 400, [](odytest::Pixel p) {
+        return p.r > 200 && p.g > 200 && p.b > 200;
+    })) << "player 1's label lines";
     Tap(SDL_CONTROLLER_BUTTON_A);
     Tap2(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 8 && !BattleBStateBlock.head.busy; }, 400));

@@ -663,6 +663,29 @@ bool BuildBattlePictures(const std::filesystem::path& gd) {
         FrontSolid("2p_names", 0xFFE0E0E0u),
     };
     if (!FrontPackWrite(gd, "batadvPlayer", 0x7620, players)) return false;
+    // The characters of the select's scene, each its own colour with a face
+    // (two eyes over a mouth) on every side of its boxes, and the two
+    // cursors: player 1's red, player 2's blue, each with a light rim.
+    static const std::uint32_t characterColours[15] = {
+        0xFF3070E0u, 0xFFE04040u, 0xFF8890A0u, 0xFF586078u, 0xFFE0A030u, 0xFFB050D0u, 0xFF40B0C0u, 0xFF50C050u,
+        0xFFF0E060u, 0xFFE07090u, 0xFF9CA0B0u, 0xFF788050u, 0xFFC0C0C0u, 0xFF906848u, 0xFF409070u};
+    std::vector<FrontPackPicture> characters;
+    for (int c = 0; c < 15; ++c) {
+        char name[16];
+        std::snprintf(name, sizeof name, "2pchara_%02d", c);
+        const std::uint32_t colour = characterColours[c];
+        characters.push_back(FrontPainted(name, 32, 32, [colour](std::uint32_t x, std::uint32_t y) {
+            const bool eye = y >= 8 && y < 14 && ((x >= 8 && x < 13) || (x >= 19 && x < 24));
+            const bool mouth = y >= 20 && y < 23 && x >= 10 && x < 22;
+            return eye || mouth ? 0xFF181818u : colour;
+        }));
+    }
+    for (const std::uint32_t colour : {0xFFE02828u, 0xFF2850E8u})
+        characters.push_back(FrontPainted(colour == 0xFFE02828u ? "2pcursor_1p" : "2pcursor_2p", 16, 16,
+                                          [colour](std::uint32_t x, std::uint32_t y) {
+                                              return x < 2 || y < 2 || x > 13 || y > 13 ? 0xFFFFFFFFu : colour;
+                                          }));
+    if (!FrontPackWrite(gd, "batadvPlayerChara", 0x76A0, characters)) return false;
     for (const char* folder : {"2PBattle", "2PBattleK"}) {
         std::vector<pakbuild::PakImageEntry> join;
         // The title across the top half, the press-start line below it and

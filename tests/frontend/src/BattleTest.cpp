@@ -11,6 +11,7 @@
 namespace battletest {
 namespace {
 
+using fetest::DrawnLog;
 using fetest::FrontEndTest;
 
 class BattleScreenTest : public FrontEndTest {
@@ -113,6 +114,44 @@ TEST_F(BattleScreenTest, CursorsStepOverTheOtherPlayerAndStopAtTheListsEnds) {
     EXPECT_EQ(BattleAStateBlock.playerCursor[1], 1);
     EXPECT_EQ(BattleAStateBlock.characters[6].offered, 1);
     EXPECT_EQ(BattleAStateBlock.characters[2].offered, 0);
+}
+
+// The scene from the sample library: the speed race's camera runs to its
+// motion's last frame, both players' tags land on the screen over their
+// characters, and a cursor turns while its player chooses and stops once the
+// player has chosen.
+TEST_F(BattleScreenTest, TheCharactersPageRunsTheKindsCameraAndTurnsTheChoosingCursors) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    ASSERT_NE(BattleACharaRecords, nullptr);
+    ASSERT_NE(BattleACameraMotions, nullptr);
+    ASSERT_NE(BattleACursorModels, nullptr);
+    EXPECT_EQ(BattleAAnim.cameraFrame, 0.0f) << "the kind list looks over every character";
+    Press(PadRight);
+    Press(PadA);
+    ASSERT_EQ(MenuSubState, 3);
+    const float last = static_cast<float>(BattleACameraMotions[1].frameCount) - 1.0f;
+    ASSERT_GT(last, 2.0f);
+    ASSERT_TRUE(FramesUntil([last] { return BattleAAnim.cameraFrame == last; }, 200));
+    EXPECT_EQ(BattleAAnim.cameraMotion, 1);
+    DrawnLog().clear();
+    KwObject& cursor = BattleACursorModels[0];
+    const Angle plate = cursor.angles[1], block = cursor.child->angles[1];
+    Frame();
+    EXPECT_EQ(cursor.angles[1], (plate + 0x71C) & 0xFFFF);
+    EXPECT_EQ(cursor.child->angles[1], (block - 0x71C) & 0xFFFF);
+    int tags = 0;
+    for (const fetest::Drawn& d : DrawnLog())
+        if (!d.quad && d.depth == -60.0f) {
+            ++tags;
+            EXPECT_TRUE(d.x > 0.0f && d.x < 640.0f && d.y > 0.0f && d.y < 480.0f) << d.x << ", " << d.y;
+        }
+    EXPECT_EQ(tags, 2) << "a tag over each player's character";
+    Press(PadA);
+    ASSERT_EQ(BattleAStateBlock.playerState[0], 1);
+    const Angle chosen = cursor.angles[1];
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(cursor.angles[1], chosen) << "a chosen player's cursor stops turning";
 }
 
 TEST_F(BattleScreenTest, ChosenCharactersAndAStageCellHandOverToPlayAndTheReturnShowsTheGrid) {
@@ -232,10 +271,11 @@ TEST(BattleBTable, LevelsZeroAndThreeHoldTwoStages) {
 }
 
 TEST_F(BattleScreenTest, AChosenCharacterPlaysItsChoosingMotionOnceThenLoops) {
-    BattleACharaRecord records[BattleACharacterCount] = {};
-    for (BattleACharaRecord& r : records) r = {{30, 8, 12}, 3, 600};
-    BattleACharaRecords = records;
+    KwMotion motions[3] = {{nullptr, 30, 0, 0, 0}, {nullptr, 8, 0, 0, 0}, {nullptr, 12, 0, 0, 0}};
+    DataBattleChara records[BattleACharacterCount] = {};
+    for (DataBattleChara& r : records) r = {nullptr, {&motions[0], &motions[1], &motions[2]}, 5, 3, 600};
     Enter();
+    BattleACharaRecords = records;
     BattleAState& s = BattleAStateBlock;
     s.playerCursor[0] = 0;
     s.playerState[0] = 1;

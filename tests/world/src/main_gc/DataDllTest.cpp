@@ -81,7 +81,7 @@ TEST_F(DataLibrary, EverySampleRecordReadsBackAsItWasWritten) {
                           DataKind::UvScroll, DataKind::Words32, DataKind::Text, DataKind::MotionRow,
                           DataKind::SeTable, DataKind::KartSpecialInfo, DataKind::KartExParam,
                           DataKind::CoursePartKind, DataKind::UvAnimRow, DataKind::LampRow, DataKind::MaterialTagRow,
-                          DataKind::PetMotionRow})
+                          DataKind::PetMotionRow, DataKind::BattleChara})
         EXPECT_TRUE(kindsSeen[static_cast<std::size_t>(kind)]) << DataKindName(kind);
 }
 
