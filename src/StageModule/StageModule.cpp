@@ -113,6 +113,14 @@ Task* StageBackgroundCreate(TaskFunc display) {
     return task;
 }
 
+void StageTexGroupClose(TexList** group, std::size_t entries) {
+    if (!group) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries; ++i)
+        if (group[i]) group[kept++] = group[i];
+    while (kept < entries) group[kept++] = nullptr;
+}
+
 TexList* StageLandTexList(int stage, const char* name) {
     auto* list = static_cast<TexList*>(DataDllLookupTexList(name));
     if (!list) RuntimeDiagnostic("Stage %d: the data library holds no \"%s\".\n", stage, name);

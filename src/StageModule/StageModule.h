@@ -18,6 +18,7 @@
 #include "src/sound/SeSlot.h"
 #include "src/texture/TexArchive.h"
 
+#include <cstddef>
 #include <cstdint>
 
 
@@ -75,6 +76,14 @@ void StageParticleCoreStart();
 // The background task "BgExec" at level 1 with the empty exec, a TaskWork and the
 // display given; null (and no task) when the work cannot be had.
 Task* StageBackgroundCreate(TaskFunc display);
+// A texture-list group is read up to its first empty entry. The stages put
+// their lists into fixed entries of a group, some of which stay empty (a list
+// the data library lacks, or one the stage fills no more); this closes the
+// lists up over the empty entries, in order, and empties the rest, so that
+// every list is linked. `entries` counts the group's entries, its closing
+// empty entry included.
+void StageTexGroupClose(TexList** group, std::size_t entries);
+template <std::size_t N> void StageTexGroupClose(TexList* (&group)[N]) { StageTexGroupClose(group, N); }
 // A texture list of the stage's land from the data library, with one
 // diagnostic naming the stage when the library holds none (null then).
 TexList* StageLandTexList(int stage, const char* name);

@@ -25,6 +25,9 @@ inline constexpr int Stage22ObjectRows = 79;
 extern const ObjectList Stage22ObjectList;
 extern const SeTable Stage22SeTable;
 inline constexpr const char* Stage22Music = "w_hirlix.adx";
+// The stage's path list: seven grind rails, each with its control, null-ended.
+inline constexpr int Stage22PathCount = 7;
+PathData** Stage22Paths();
 
 // ---- Gravity ---------------------------------------------------------------------------------------
 
@@ -219,6 +222,9 @@ KwModel* WhirlixStripModel();
 KwObject* WhirlixSky();
 KwObject* WhirlixLampChain(int chain);
 KwModel* WhirlixLampModel(int chain, int lamp);
+// The data library's table of the land's drawn-only chunk-model entries, where
+// the lamp chains' entries stand beside the main land's basic models.
+inline constexpr const char* WhirlixChainLandName = "objLandTable0022_nc";
 inline constexpr int WhirlixPoolCount = 22;
 struct WhirlixPool {
     KwObject* node;

@@ -457,7 +457,27 @@ void NodeDraw(const KwObject* node, const std::function<void()>& draw) {
     kwPopMatrixStack();
 }
 
-// The chain lamps' colours, the main land's chain entries and the pools.
+// The drawn entries of a land table that stand for the lamp chains: each shows
+// its chain's four lamps at the entry's node.
+void ChainEntriesDraw(const LandTable* land, const KwModel* const chains[2], std::uint32_t mask) {
+    if (!land || !land->entries || !(chains[0] || chains[1])) return;
+    for (int i = 0; i < land->entryCount; ++i) {
+        const LandEntry& e = land->entries[i];
+        if (!(e.flags & LandFlagDrawn) || !e.object || (e.blockBits && !(e.blockBits & mask))) continue;
+        const void* model = kwNodeConsoleModel(e.object);
+        if (!model) continue;
+        const int chain = model == chains[0] ? 0 : model == chains[1] ? 1 : -1;
+        if (chain < 0) continue;
+        const float d = Depth(e.centre);
+        if (!(-50.0f < d && d < 800.0f)) continue;
+        NodeDraw(e.object, [chain] {
+            kwResetChunkDrawState();
+            kwWalkObjectTree(WhirlixLampChain(chain), kwDrawChunkModel);
+        });
+    }
+}
+
+// The chain lamps' colours, the land's chain entries and the pools.
 void LampsAndPoolsDraw() {
     for (int i = 0; i < 4; ++i) {
         const std::uint32_t c = ColorLerp(0xFF000000u, 0xFFFFFFFFu, WhirlixLampBrightness(ClockFrameCount, i));
@@ -466,23 +486,13 @@ void LampsAndPoolsDraw() {
     }
     const std::uint32_t mask = LandVisibleBlocks[0];
     kwSetTextureList(WhirlixObjTexList());
-    const KwModel* chains[2] = {DataDllLookupModel("model_whirlix_bk0607_nc_1ti"),
-                                DataDllLookupModel("model_whirlix_bk0607_nc_2ti")};
-    if (const LandTable* land = LandCurrentTable; land && land->entries && (chains[0] || chains[1])) {
-        for (int i = 0; i < land->entryCount; ++i) {
-            const LandEntry& e = land->entries[i];
-            if (!(e.flags & 0x80000000u) || !e.object || (e.blockBits && !(e.blockBits & mask))) continue;
-            const void* model = kwNodeConsoleModel(e.object);
-            const int chain = model == chains[0] ? 0 : model == chains[1] ? 1 : -1;
-            if (chain < 0 || !model) continue;
-            const float d = Depth(e.centre);
-            if (!(-50.0f < d && d < 800.0f)) continue;
-            NodeDraw(e.object, [chain] {
-                kwResetChunkDrawState();
-                kwWalkObjectTree(WhirlixLampChain(chain), kwDrawChunkModel);
-            });
-        }
-    }
+    const KwModel* const chains[2] = {DataDllLookupModel("model_whirlix_bk0607_nc_1ti"),
+                                      DataDllLookupModel("model_whirlix_bk0607_nc_2ti")};
+    // The main land holds the chains' entries where its entries are chunk
+    // models; the library's basic-model main land keeps them in a table of
+    // their own beside it.
+    ChainEntriesDraw(LandCurrentTable, chains, mask);
+    ChainEntriesDraw(DataDllLookupChunkLandTable(WhirlixChainLandName), chains, mask);
     const std::uint32_t frame = (ClockFrameCount / 2u) % static_cast<std::uint32_t>(WhirlixPoisonFrames);
     kwSetTextureList(WhirlixPoisonTexList());
     const WhirlixPool* pools = WhirlixPools();

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 ModuleRecord Stage22Record = {{'S', 'T', 'G', '2', '2', ' ', ' ', ' '}, 0, Stage22Start, Stage22End, WhirlixModuleExec};
 
@@ -131,14 +132,17 @@ constexpr ObjectListRow Stage22Rows[Stage22ObjectRows] = {
     {W, 2, 0x1, 1000000.0f, ObjectTbCont, "TBCONT"},
 };
 
-// The background archive's list. Its first thirteen pictures are the poison
-// frames, named so that the pools' own list links to them by name.
+// The background archive's list: the thirteen poison frames, the land's
+// floor, the ping-pong layer's five frames and the pulsing layer's picture,
+// named so that the pools' list and the land layers' lists link to them.
 TexListEntry Stage22BgEntries[20] = {
     {"tx_poison001", 0, nullptr}, {"tx_poison002", 0, nullptr}, {"tx_poison003", 0, nullptr},
     {"tx_poison004", 0, nullptr}, {"tx_poison005", 0, nullptr}, {"tx_poison006", 0, nullptr},
     {"tx_poison007", 0, nullptr}, {"tx_poison008", 0, nullptr}, {"tx_poison009", 0, nullptr},
     {"tx_poison010", 0, nullptr}, {"tx_poison011", 0, nullptr}, {"tx_poison012", 0, nullptr},
-    {"tx_poison013", 0, nullptr}};
+    {"tx_poison013", 0, nullptr}, {"wx_floor", 0, nullptr},     {"wx_uv0", 0, nullptr},
+    {"wx_uv1", 0, nullptr},       {"wx_uv2", 0, nullptr},       {"wx_uv3", 0, nullptr},
+    {"wx_uv4", 0, nullptr},       {"wx_pulse", 0, nullptr}};
 TexList Stage22BgList = {{Stage22BgEntries, 20}};
 TexArchivePair Stage22BgArchives[] = {{"bgtex22", &Stage22BgList}, {nullptr, nullptr}};
 TexList* Stage22BgGroup[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -189,6 +193,55 @@ WxZone Zones[9] = {{{-9891, -1380, -6284}, 1350, 975},          {{-5455, -1353, 
                    {{-3830, 417, -1030}, 151.5f, 170, 86, -84}, {{-3830, 131, -1030}, 151.5f, 170, 86, -84},
                    {{-8655, -1165, -3805}, 151.5f, 195}};
 
+// The stage's seven grind rails: kind-1 paths of points 100 or less apart
+// between their corners. Four run over floors and take a player whose gravity
+// points down; three hang under the ceilings of the rooms that are walked
+// upside down (their points' up vector turned over) and take a player whose
+// gravity points up.
+struct WxRail {
+    KwVector from, to;
+    bool underside;
+};
+constexpr WxRail WxRails[Stage22PathCount] = {
+    {{-5955.0f, -1150.0f, -3205.0f}, {-4955.0f, -1150.0f, -3205.0f}, false},
+    {{-1550.0f, -60.0f, -400.0f}, {-550.0f, -60.0f, -400.0f}, false},
+    {{-3600.0f, 300.0f, -1500.0f}, {-3000.0f, 200.0f, -1100.0f}, false},
+    {{-9000.0f, -1300.0f, -4200.0f}, {-7600.0f, -1200.0f, -4000.0f}, false},
+    {{-10300.0f, -500.0f, -2600.0f}, {-8700.0f, -500.0f, -2600.0f}, true},
+    {{-10300.0f, -500.0f, -3200.0f}, {-8700.0f, -500.0f, -3200.0f}, true},
+    {{-10600.0f, -1000.0f, -2400.0f}, {-10600.0f, -1000.0f, -1400.0f}, true},
+};
+
+struct WxRailPaths {
+    std::vector<PathPoint1> points[Stage22PathCount];
+    PathData paths[Stage22PathCount]{};
+    PathData* list[Stage22PathCount + 1]{};
+    WxRailPaths() {
+        for (int r = 0; r < Stage22PathCount; ++r) {
+            const WxRail& rail = WxRails[r];
+            const KwVector d = {rail.to.x - rail.from.x, rail.to.y - rail.from.y, rail.to.z - rail.from.z};
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            const int segments = std::max(1, static_cast<int>(std::ceil(length / 100.0f)));
+            const float step = length / static_cast<float>(segments);
+            // Level up vectors: (0, 1, 0), or (0, -1, 0) under a ceiling.
+            const std::int16_t turn = rail.underside ? static_cast<std::int16_t>(-32768) : 0;
+            for (int i = 0; i <= segments; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(segments);
+                points[r].push_back({0, turn, i < segments ? step : 0.0f, rail.from.x + d.x * t,
+                                     rail.from.y + d.y * t, rail.from.z + d.z * t});
+            }
+            paths[r] = {1, static_cast<std::int16_t>(points[r].size()), length, points[r].data(),
+                        rail.underside ? PathCtrlOrientedDown : PathCtrlOrientedUp};
+            list[r] = &paths[r];
+        }
+    }
+};
+
+WxRailPaths& Rails() {
+    static WxRailPaths rails;
+    return rails;
+}
+
 const LandColourRow Stage22BlockColours[13] = {
     {0xFF000000u, 0x0},     {0xFFFFFF00u, 0x8C2},   {0xFFFF0000u, 0x1886}, {0xFFFF00FFu, 0x1180}, {0xFF00FFFFu, 0x18004},
     {0xFFFF7D00u, 0x210C},  {0xFF0000FFu, 0x16300}, {0xFF007D00u, 0x20010}, {0xFF7D007Du, 0x4200}, {0xFF7D0000u, 0xC620},
@@ -217,6 +270,8 @@ const KillZoneRow Stage22Zones[10] = {{0x3FFFFu, &Zones[0].node}, {0x3FFFFu, &Zo
                                       {0x3FFFFu, &Zones[6].node}, {0x3FFFFu, &Zones[7].node}, {0x3FFFFu, &Zones[8].node},
                                       {0, nullptr}};
 
+PathData** Stage22Paths() { return Rails().list; }
+
 void Stage22Register() { ModuleRegister("stg22", &Stage22Record, Stage22Select); }
 
 void Stage22Select() { ModuleRecordSet(&Stage22Record); }
@@ -227,16 +282,13 @@ void Stage22Start() {
     StageLandStartAs(22, {0.0f, 1.0f, true, 256});
     const KwVector origin = {-11300.0f, 0.0f, 703.1494f}, cell = {26.59091f, 0.0f, 26.5748f};
     LandBlockMapLoad("WHIRLIX.BMP", Stage22BlockColours, 13, &origin, &cell);
-    // The group is read up to its first empty slot: the pools' poison frames
-    // and the two land layers' lists, packed from the front, so that a layer
-    // missing from the data library cuts off none of the others.
-    {
-        int slot = 0;
-        for (TexList* list : {static_cast<TexList*>(WhirlixPoisonTexList()), StageLandTexList(22, "texlist_landtx22_uv"),
-                              StageLandTexList(22, "texlist_landtx22_x")})
-            if (list) Stage22BgGroup[slot++] = list;
-        while (slot < static_cast<int>(std::size(Stage22BgGroup))) Stage22BgGroup[slot++] = nullptr;
-    }
+    // The background group: the pools' poison frames among the stage's own
+    // lists, the two land layers' lists in entries 7 and 8.
+    std::fill(std::begin(Stage22BgGroup), std::end(Stage22BgGroup), nullptr);
+    Stage22BgGroup[0] = static_cast<TexList*>(WhirlixPoisonTexList());
+    Stage22BgGroup[7] = StageLandTexList(22, "texlist_landtx22_uv");
+    Stage22BgGroup[8] = StageLandTexList(22, "texlist_landtx22_x");
+    StageTexGroupClose(Stage22BgGroup);
     Stage22ObjArchives[0].list = static_cast<TexList*>(WhirlixObjTexList());
     Stage22ObjArchives[Stage22LandArchive].list = StageLandTexList(22, "texlist_landtx22");
     StageTexturesLoad(nullptr, nullptr, Stage22BgArchives, Stage22BgGroups);
@@ -246,6 +298,7 @@ void Stage22Start() {
     StageParticleCoreStart();
     StageLightsStart(StageELightA, StageELightB, "stg22_light.bin");
     StageMusicFadeInStart(Stage22Music, nullptr, nullptr);
+    PathManagerInit(Stage22Paths());
     Stage22BackgroundCreate();
     StageFallDeathStart(Stage22Zones);
     StageMotionsRegister(Stage12MotionRows);

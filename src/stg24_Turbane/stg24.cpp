@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 ModuleRecord Stage24Record = {{'S', 'T', 'G', '2', '4', ' ', ' ', ' '}, 0, Stage24Start, Stage24End, TurbaneModuleExec};
 FogFile TurbaneFogA = {};
@@ -147,7 +148,16 @@ constexpr ObjectListRow Stage24Rows[Stage24ObjectRows] = {
 // The archives: the background's (the two land layers' lists are linked to
 // it), the objects' (stage 24's own, the common effects and objects) with the
 // land's own list lent at the end.
-TexListEntry Stage24BgEntries[20] = {};
+// The background archive's twenty, named so that the land layers' lists link
+// to them: the sky's two, the five light frames and the thirteen poison frames.
+TexListEntry Stage24BgEntries[20] = {
+    {"spacenbg128", 0, nullptr},  {"spacenbg64", 0, nullptr},   {"tx_light001", 0, nullptr},
+    {"tx_light002", 0, nullptr},  {"tx_light003", 0, nullptr},  {"tx_light004", 0, nullptr},
+    {"tx_light005", 0, nullptr},  {"tx_poison001", 0, nullptr}, {"tx_poison002", 0, nullptr},
+    {"tx_poison003", 0, nullptr}, {"tx_poison004", 0, nullptr}, {"tx_poison005", 0, nullptr},
+    {"tx_poison006", 0, nullptr}, {"tx_poison007", 0, nullptr}, {"tx_poison008", 0, nullptr},
+    {"tx_poison009", 0, nullptr}, {"tx_poison010", 0, nullptr}, {"tx_poison011", 0, nullptr},
+    {"tx_poison012", 0, nullptr}, {"tx_poison013", 0, nullptr}};
 TexList Stage24BgList = {{Stage24BgEntries, 20}};
 TexArchivePair Stage24BgArchives[] = {{"bgtex24", &Stage24BgList}, {nullptr, nullptr}};
 TexList* Stage24BgGroup[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -248,8 +258,10 @@ void Stage24Start() {
     StageLandStartAs(24, {0.0f, 1.0f, true, 128});
     const KwVector origin = {-3216.0f, 0.0f, 419.2031f}, cell = {19.80198f, 0.0f, 19.92032f};
     LandBlockMapLoad("TURBANE.BMP", Stage24BlockColours, 13, &origin, &cell);
+    std::fill(std::begin(Stage24BgGroup), std::end(Stage24BgGroup), nullptr);
     Stage24BgGroup[2] = StageLandTexList(24, "texlist_landtx24_Poison");
     Stage24BgGroup[3] = StageLandTexList(24, "texlist_landtx24_uv");
+    StageTexGroupClose(Stage24BgGroup);
     Stage24ObjArchives[0].list = static_cast<TexList*>(TurbaneObjTexList());
     Stage24ObjArchives[Stage24LandArchive].list = StageLandTexList(24, "texlist_landtx24");
     StageTexturesLoad(nullptr, nullptr, Stage24BgArchives, Stage24BgGroups);

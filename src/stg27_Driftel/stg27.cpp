@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 ModuleRecord Stage27Record = {{'S', 'T', 'G', '2', '7', ' ', ' ', ' '}, 0, Stage27Start, Stage27End, DriftelModuleExec};
 
@@ -133,7 +134,17 @@ constexpr ObjectListRow Stage27Rows[Stage27ObjectRows] = {
 // The archives: the background's (the three land layers' lists are linked
 // to it), the objects' (stage 27's own, the common effects and objects) with
 // the land's own list lent at the end.
-TexListEntry Stage27BgEntries[19] = {};
+// The background archive's nineteen, named so that the land layers' lists
+// link to them: the floor, the glow and fittings layers, the thirteen poison
+// frames and the sky's three.
+TexListEntry Stage27BgEntries[19] = {
+    {"df_floor", 0, nullptr},     {"df_glow", 0, nullptr},      {"df_light", 0, nullptr},
+    {"tx_poison001", 0, nullptr}, {"tx_poison002", 0, nullptr}, {"tx_poison003", 0, nullptr},
+    {"tx_poison004", 0, nullptr}, {"tx_poison005", 0, nullptr}, {"tx_poison006", 0, nullptr},
+    {"tx_poison007", 0, nullptr}, {"tx_poison008", 0, nullptr}, {"tx_poison009", 0, nullptr},
+    {"tx_poison010", 0, nullptr}, {"tx_poison011", 0, nullptr}, {"tx_poison012", 0, nullptr},
+    {"tx_poison013", 0, nullptr}, {"et512_2", 0, nullptr},      {"miu256_wx001", 0, nullptr},
+    {"df_sky", 0, nullptr}};
 TexList Stage27BgList = {{Stage27BgEntries, 19}};
 TexArchivePair Stage27BgArchives[] = {{"bgtex27", &Stage27BgList}, {nullptr, nullptr}};
 TexList* Stage27BgGroup[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -220,9 +231,11 @@ void Stage27Start() {
     StageLandStartAs(27, {0.0f, 1.0f, true, 128});
     const KwVector origin = {-1850.0f, 0.0f, 343.6736f}, cell = {13.22896f, 0.0f, 13.06122f};
     LandBlockMapLoad("DRIFTEL.BMP", Stage27BlockColours, 9, &origin, &cell);
+    std::fill(std::begin(Stage27BgGroup), std::end(Stage27BgGroup), nullptr);
     Stage27BgGroup[2] = StageLandTexList(27, "texlist_landtx27_poison");
     Stage27BgGroup[3] = StageLandTexList(27, "texlist_landtx27_uv");
     Stage27BgGroup[4] = StageLandTexList(27, "texlist_landtx27_light");
+    StageTexGroupClose(Stage27BgGroup);
     Stage27ObjArchives[0].list = static_cast<TexList*>(DriftelObjTexList());
     Stage27ObjArchives[Stage27LandArchive].list = StageLandTexList(27, "texlist_landtx27");
     StageTexturesLoad(nullptr, nullptr, Stage27BgArchives, Stage27BgGroups);

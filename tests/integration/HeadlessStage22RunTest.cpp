@@ -12,6 +12,7 @@
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
@@ -79,6 +80,36 @@ TEST_F(HeadlessStage22Run, ThePlayerTurnsGravityRidesATubeBreaksThingsAndFallsIn
     const KwTexList* frames = WhirlixPoisonTexList();
     for (std::uint32_t i = 0; i < frames->count; ++i)
         EXPECT_NE(frames->textures[i].memEntry, nullptr) << frames->textures[i].name;
+    // So do the two land layers: the ping-pong layer's five frames and the
+    // pulsing layer's picture.
+    for (const char* name : {"texlist_landtx22_uv", "texlist_landtx22_x"}) {
+        const KwTexList* layer = DataDllLookupTexList(name);
+        ASSERT_NE(layer, nullptr) << name;
+        for (std::uint32_t i = 0; i < layer->count; ++i)
+            EXPECT_NE(layer->textures[i].memEntry, nullptr) << name << " " << layer->textures[i].name;
+    }
+    // The lamp chains stand in the land's chunk-model entries, on the chain models.
+    const KwModel* chains[2] = {DataDllLookupModel("model_whirlix_bk0607_nc_1ti"),
+                                DataDllLookupModel("model_whirlix_bk0607_nc_2ti")};
+    const LandTable* chainLand = DataDllLookupChunkLandTable(WhirlixChainLandName);
+    ASSERT_NE(chainLand, nullptr);
+    ASSERT_TRUE(chains[0] && chains[1]);
+    int chainEntries[2] = {};
+    for (int i = 0; i < chainLand->entryCount; ++i) {
+        const LandEntry& e = chainLand->entries[i];
+        ASSERT_NE(e.object, nullptr);
+        EXPECT_TRUE(e.flags & LandFlagDrawn);
+        for (int c = 0; c < 2; ++c) chainEntries[c] += kwNodeConsoleModel(e.object) == chains[c];
+    }
+    EXPECT_EQ(chainEntries[0], 1);
+    EXPECT_EQ(chainEntries[1], 1);
+    // The seven rails each run under a control of their own.
+    int railControls = 0;
+    for (Task* t : Named("exec")) {
+        const auto* pc = reinterpret_cast<const PathCtrlWork*>(t->auxWork);
+        for (int i = 0; pc && i < Stage22PathCount; ++i) railControls += pc->path == Stage22Paths()[i];
+    }
+    EXPECT_EQ(railControls, Stage22PathCount);
 
     // The lever beside the start.
     ASSERT_TRUE(FramesUntil([] { return !Named("GSWITCH2").empty() && !Named("SGOLID").empty() && !Named("GLIND").empty(); }, 60));

@@ -5,7 +5,12 @@
 // first tube's cover and the floor below its hatch; the land texture lists
 // (the hall's, the ping-pong layer's five frames and the pulsing layer's);
 // the two extra layers "objLandTable0022_uv" and "objLandTable0022_x", each a
-// strip of lamps along a hall side; and "uvcdCount_stg22".
+// strip of lamps along a hall side; and "uvcdCount_stg22". The two lamp-chain
+// brackets "model_whirlix_bk0607_nc_1ti" and "_2ti" hang on the hall's side
+// walls; the main land's table holds basic models only, so their entries come
+// in a table of chunk-model entries of their own, "objLandTable0022_nc"
+// (drawn, never collided), where the stage looks for its chains besides the
+// main land.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/datalib/UvStripSample.h"
 #include "tools/datalib/QuadLand.h"
@@ -80,11 +85,31 @@ LandEntry Stg22UvEntries[3] = {{{-398.0f, 23.0f, -300.0f}, 601.0f, &Stg22LeftNod
                                {{-389.0f, 34.0f, -300.0f}, 610.0f, &Stg22FlippedBand.node, 0, 0, LandFlagDrawn}};
 LandEntry Stg22XEntries[1] = {{{398.0f, 23.0f, -300.0f}, 601.0f, &Stg22RightNode, 0, 0, LandFlagDrawn}};
 
+// A bracket plate along the chain: 48 long, the four lamps hang in front of it.
+std::uint32_t Stg22BracketVertices[2 + 4 * 4 + 1] = {
+    35u | (17u << 16), 4u << 16,
+    F(-6.0f), F(-5.0f), F(-1.5f), 0xFF606878u, F(42.0f), F(-5.0f), F(-1.5f), 0xFF606878u,
+    F(-6.0f), F(5.0f),  F(-1.5f), 0xFF606878u, F(42.0f), F(5.0f),  F(-1.5f), 0xFF606878u,
+    255u};
+KwModel model_whirlix_bk0607_nc_1ti = {Stg22BracketVertices, Stg22StripPolygons, {18.0f, 0.0f, -1.5f}, 25.0f,
+                                       sizeof Stg22BracketVertices / 4, sizeof Stg22StripPolygons / 2};
+KwModel model_whirlix_bk0607_nc_2ti = {Stg22BracketVertices, Stg22StripPolygons, {18.0f, 0.0f, -1.5f}, 25.0f,
+                                       sizeof Stg22BracketVertices / 4, sizeof Stg22StripPolygons / 2};
+// Chain 1 on the left wall running toward -z, chain 2 on the right wall toward +z,
+// both facing into the hall, at head height over the start.
+KwObject Stg22Chain1Node = {0u, &model_whirlix_bk0607_nc_1ti, {-396.0f, 60.0f, 180.0f}, {0, 0x4000, 0}, {1, 1, 1},
+                            nullptr, nullptr, 0.0f};
+KwObject Stg22Chain2Node = {0u, &model_whirlix_bk0607_nc_2ti, {396.0f, 60.0f, 140.0f}, {0, 0xC000, 0}, {1, 1, 1},
+                            nullptr, nullptr, 0.0f};
+LandEntry Stg22ChainEntries[2] = {{{-396.0f, 60.0f, 162.0f}, 30.0f, &Stg22Chain1Node, 0, 0, LandFlagDrawn},
+                                  {{396.0f, 60.0f, 158.0f}, 30.0f, &Stg22Chain2Node, 0, 0, LandFlagDrawn}};
+
 LandTable objLandTable0022 = {
     static_cast<std::int16_t>(Stg22LandEntries.size()), static_cast<std::int16_t>(Stg22Pieces.size()), 0, 0, 0, 0,
     4000.0f, Stg22LandEntries.data(), nullptr, nullptr, nullptr};
 LandTable objLandTable0022_uv = {3, -1, 0, 0, 0, 0, 4000.0f, Stg22UvEntries, nullptr, nullptr, nullptr};
 LandTable objLandTable0022_x = {1, -1, 0, 0, 0, 0, 4000.0f, Stg22XEntries, nullptr, nullptr, nullptr};
+LandTable objLandTable0022_nc = {2, 2, 0, 0, 0, 0, 4000.0f, Stg22ChainEntries, nullptr, nullptr, nullptr};
 
 KwTexList texlist_landtx22 = {Stg22LandNames, 1};
 KwTexList texlist_landtx22_uv = {Stg22UvNames, 5};
@@ -97,6 +122,12 @@ const datalib::Exported objLandTable0022Export{"objLandTable0022", &objLandTable
 const datalib::Exported objLandTable0022_uvExport{"objLandTable0022_uv", &objLandTable0022_uv,
                                                   DataKind::ChunkLandTable};
 const datalib::Exported objLandTable0022_xExport{"objLandTable0022_x", &objLandTable0022_x, DataKind::ChunkLandTable};
+const datalib::Exported objLandTable0022_ncExport{"objLandTable0022_nc", &objLandTable0022_nc,
+                                                  DataKind::ChunkLandTable};
+const datalib::Exported model_whirlix_bk0607_nc_1tiExport{"model_whirlix_bk0607_nc_1ti", &model_whirlix_bk0607_nc_1ti,
+                                                          DataKind::ChunkModel};
+const datalib::Exported model_whirlix_bk0607_nc_2tiExport{"model_whirlix_bk0607_nc_2ti", &model_whirlix_bk0607_nc_2ti,
+                                                          DataKind::ChunkModel};
 const datalib::Exported texlist_landtx22Export{"texlist_landtx22", &texlist_landtx22, DataKind::TexList};
 const datalib::Exported texlist_landtx22_uvExport{"texlist_landtx22_uv", &texlist_landtx22_uv, DataKind::TexList};
 const datalib::Exported texlist_landtx22_xExport{"texlist_landtx22_x", &texlist_landtx22_x, DataKind::TexList};

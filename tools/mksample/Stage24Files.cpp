@@ -152,8 +152,9 @@ bool BuildStage24Files(const std::filesystem::path& gd) {
     const auto packedMap = prstool::Compress(map);
     ok = ok && stagefile::Write(gd / "TURBANE.prs", std::string(packedMap.begin(), packedMap.end()));
     ok = ok && SolidPackWrite(gd, "objtex_stg24", 0x7E20, {{"miu128_wx016", 0xFF7088A0u}, {"miu32_tb001", 0xFF60A0FFu}}, 1);
-    std::vector<SolidPackPicture> bg = {{"spacenbg128", 0xFF101828u}, {"spacenbg64", 0xFF182030u},
-                                                             {"tb_deck", 0xFF5A6070u}};
+    // In the order of the stage's list of this archive (the sky's two, the
+    // light frames, the poison frames); the deck's picture after them.
+    std::vector<SolidPackPicture> bg = {{"spacenbg128", 0xFF101828u}, {"spacenbg64", 0xFF182030u}};
     for (int i = 1; i <= 5; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "tx_light%03d", i);
@@ -164,6 +165,7 @@ bool BuildStage24Files(const std::filesystem::path& gd) {
         std::snprintf(name, sizeof name, "tx_poison%03d", i);
         bg.push_back({name, 0xFF40C040u + static_cast<std::uint32_t>(i) * 0x00040800u});
     }
+    bg.push_back({"tb_deck", 0xFF5A6070u});
     ok = ok && SolidPackWrite(gd, "bgtex24", 0x7E30, bg, 1);
     std::vector<cuesheet::CueSource> five, six;
     for (std::uint16_t n = 0; n <= 25; ++n)

@@ -277,6 +277,36 @@ TEST(WhirlixTubes, PathsRingsSpeedAndCover) {
     EXPECT_TRUE(TubeCoverSmashes(0.6f, 13));
 }
 
+// The seven rails can be ridden end to end: their segments add up to their
+// length, the position at the far end is the last point, and the up vector
+// is the one their control expects (up over a floor, down under a ceiling).
+TEST(WhirlixRails, SevenRailsRiddenEndToEndWithTheirControlsUpVector) {
+    PathData** list = Stage22Paths();
+    for (int r = 0; r < Stage22PathCount; ++r) {
+        const PathData* p = list[r];
+        ASSERT_NE(p, nullptr) << r;
+        EXPECT_EQ(p->kind, 1) << r;
+        ASSERT_GE(p->pointCount, 2) << r;
+        const auto* pts = static_cast<const PathPoint1*>(p->points);
+        float sum = 0.0f;
+        for (int i = 0; i < p->pointCount; ++i) {
+            EXPECT_LE(pts[i].length, 100.0f) << r << " point " << i;
+            sum += pts[i].length;
+        }
+        EXPECT_EQ(pts[p->pointCount - 1].length, 0.0f) << r;
+        EXPECT_NEAR(sum, p->totalLength, 0.01f) << r;
+        const bool underside = p->control == PathCtrlOrientedDown;
+        EXPECT_TRUE(underside || p->control == PathCtrlOrientedUp) << r;
+        PathPosition at{};
+        at.distance = p->totalLength;
+        ASSERT_EQ(PathCalcPosition(p, &at), 1) << r;
+        EXPECT_NEAR(at.position.x, pts[p->pointCount - 1].x, 0.1f) << r;
+        EXPECT_NEAR(at.position.z, pts[p->pointCount - 1].z, 0.1f) << r;
+        EXPECT_NEAR(at.up.y, underside ? -1.0f : 1.0f, 1e-4f) << r;
+    }
+    EXPECT_EQ(list[Stage22PathCount], nullptr) << "null-ended";
+}
+
 TEST(WhirlixTubes, AdvanceRunsOffTheEndAndStepsOverZeroLengthSegments) {
     const PathData* p = WhirlixTubes[2].path;
     std::int32_t i = 0;

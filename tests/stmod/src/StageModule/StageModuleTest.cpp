@@ -66,3 +66,33 @@ TEST(StageModuleList, StageFortyTwoIsBuiltIn) {
 }
 
 } // namespace
+
+namespace {
+
+// Lists in fixed entries with empty ones before them are closed up, so the
+// archive load links every one by name (the load reads a group up to its
+// first empty entry).
+TEST(StageTexGroup, ListsAfterEmptyEntriesAreClosedUpAndLinked) {
+    KwTexName archiveNames[2] = {{"a_pic", 7, reinterpret_cast<KwTexMemEntry*>(0x10)},
+                                 {"b_pic", 9, reinterpret_cast<KwTexMemEntry*>(0x20)}};
+    TexList archive = {{archiveNames, 2}};
+    KwTexName aNames[1] = {{"a_pic", 0, nullptr}}, bNames[1] = {{"b_pic", 0, nullptr}};
+    TexList a = {{aNames, 1}}, b = {{bNames, 1}};
+    TexList* group[6] = {nullptr, nullptr, &a, nullptr, &b, nullptr};
+    StageTexGroupClose(group);
+    EXPECT_EQ(group[0], &a);
+    EXPECT_EQ(group[1], &b);
+    for (int i = 2; i < 6; ++i) EXPECT_EQ(group[i], nullptr) << i;
+    TexList* const* groups[] = {group, nullptr};
+    const TexArchivePair pairs[] = {{nullptr, &archive}, {nullptr, nullptr}};
+    TexArchiveListLoad(pairs, groups);
+    EXPECT_EQ(aNames[0].memEntry, archiveNames[0].memEntry);
+    EXPECT_EQ(bNames[0].memEntry, archiveNames[1].memEntry);
+    EXPECT_EQ(bNames[0].attributes, 9u);
+    TexList* none[3] = {};
+    StageTexGroupClose(none);
+    EXPECT_EQ(none[0], nullptr);
+    StageTexGroupClose(nullptr, 4);
+}
+
+} // namespace
