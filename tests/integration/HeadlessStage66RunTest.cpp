@@ -191,10 +191,10 @@ TEST_F(HeadlessStage66Run, ThePictureReddensWhenTheClockRunsLong) {
 }
 
 // The pictures of the fight's own effects on the GL device, the entrance
-// sweep over: the lead's aura whitens round it when the clock runs long and
-// gives way to the boost flame while it attacks; a hand-over looks at the
-// incoming rival from close by, and the rival's hands and feet glow in its
-// motions 8 to 10.
+// sweep cut short: the lead's aura whitens round it when the clock runs long
+// and gives way to the boost flame while it attacks, and lost it scatters its
+// rings; a hand-over looks at the incoming rival from close by, and the
+// rival's hands and feet glow in its motions 8 to 10.
 TEST_F(HeadlessStage66Run, TheEffectsAndTheHandOverShowInThePicture) {
     ASSERT_NO_FATAL_FAILURE(Enter(false));
     // The entrance's sweep cut short: the boss's own camera frames the lead.
@@ -247,6 +247,15 @@ TEST_F(HeadlessStage66Run, TheEffectsAndTheHandOverShowInThePicture) {
     PlayerTaskWorks[0]->flags |= 0x400;
     EXPECT_GT(shoot("stage66-flame.png", lead, yellow), plainYellow + 40) << "the boost flame";
     PlayerTaskWorks[0]->flags &= static_cast<std::uint16_t>(~0x400u);
+    // Lost, the lead scatters its rings a moment later: their sparkles fly
+    // out round it, white dots on the dark below the boss.
+    const Box below = {250, 244, 400, 330};
+    const int plainDots = shoot("stage66-lead.png", below, white);
+    PlayerTaskWorks[0]->subMode = 37;
+    PlayerTaskWorks[0]->flags |= PlayerStatusForced;
+    ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0] && PlayerTaskWorks[0]->mode == 57; }, 3));
+    Frames(43);
+    EXPECT_GT(shoot("stage66-burst.png", below, white), plainDots + 30) << "the lost lead's ring burst";
     // The hand-over: once the fade has lifted the camera looks at the rival
     // from close by, its silver-blue filling much of the picture.
     LastBoss2PlayersSwitch();
