@@ -169,6 +169,11 @@ int SuperTavikAuraGrey(std::uint32_t frame);
 // The homing dash: nonzero when it started (within 200 of a weak point that
 // is not struck); the velocity is the unit direction times 10.
 int SuperTavikHomingDash(TaskWork* work, KwVector* velocity);
+// The hand-over cameras of a transformed character (player 0 the lead, 1 the
+// rival), played round it as it takes over: 0 the close look while the fade
+// lifts, 1 the swing round behind it toward the boss (null for others).
+struct KwMotion;
+const KwMotion* SuperTavikHandOverCamera(int player, int which);
 
 // ---- Volleys -----------------------------------------------------------------------------------
 

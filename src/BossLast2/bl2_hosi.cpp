@@ -149,22 +149,26 @@ void BossLast2PushPlayer(const KwVector* direction, float speed) {
 namespace {
 
 // The fight's two event motions (program data), one for each player's side:
-// 72 frames that sweep in from high beside the boss down to behind the
-// player's start 400 out, looking at the boss the whole way. Player 2's side
-// is player 1's turned to the other end of the arena (z mirrored).
+// 72 frames that sweep in from high beside the arena down to behind the
+// player's start, 400 out, looking between the player and the boss so that
+// both stay in view the whole way. They end where the boss's own camera
+// frames the player's side (260 behind the player, looking ahead of it), so
+// the hand back to it does not jump. Player 2's side is player 1's turned to
+// the other end of the arena.
 struct LB2EventNode {
     void* keys[2];
     std::uint32_t counts[2];
 };
 static_assert(sizeof(LB2EventNode) == kwMotionNodeTableBytes(2), "one camera node table");
 
-const KwVectorKey LB2EventEye0[] = {{0, 260.0f, 160.0f, 120.0f}, {36, 160.0f, 80.0f, 420.0f}, {71, 0.0f, 40.0f, 520.0f}};
-const KwVectorKey LB2EventEye1[] = {{0, -260.0f, 160.0f, -120.0f}, {36, -160.0f, 80.0f, -420.0f}, {71, 0.0f, 40.0f, -520.0f}};
-const KwVectorKey LB2EventTarget[] = {{0, 0.0f, 20.0f, 0.0f}, {71, 0.0f, 0.0f, 0.0f}};
+const KwVectorKey LB2EventEye0[] = {{0, 300.0f, 190.0f, 620.0f}, {36, 170.0f, 110.0f, 680.0f}, {71, 0.0f, 40.0f, 660.0f}};
+const KwVectorKey LB2EventEye1[] = {{0, -300.0f, 190.0f, -620.0f}, {36, -170.0f, 110.0f, -680.0f}, {71, 0.0f, 40.0f, -660.0f}};
+const KwVectorKey LB2EventTarget0[] = {{0, 0.0f, 20.0f, 200.0f}, {71, 0.0f, 0.0f, 360.0f}};
+const KwVectorKey LB2EventTarget1[] = {{0, 0.0f, 20.0f, -200.0f}, {71, 0.0f, 0.0f, -360.0f}};
 
 LB2EventNode LB2EventNodes[2] = {
-    {{const_cast<KwVectorKey*>(LB2EventEye0), const_cast<KwVectorKey*>(LB2EventTarget)}, {3, 2}},
-    {{const_cast<KwVectorKey*>(LB2EventEye1), const_cast<KwVectorKey*>(LB2EventTarget)}, {3, 2}}};
+    {{const_cast<KwVectorKey*>(LB2EventEye0), const_cast<KwVectorKey*>(LB2EventTarget0)}, {3, 2}},
+    {{const_cast<KwVectorKey*>(LB2EventEye1), const_cast<KwVectorKey*>(LB2EventTarget1)}, {3, 2}}};
 KwMotion LB2EventMotions[2] = {{&LB2EventNodes[0], 72, kKwMotionPosition | kKwMotionTarget, 2, 1},
                                {&LB2EventNodes[1], 72, kKwMotionPosition | kKwMotionTarget, 2, 1}};
 // The motions play in the arena's own frame.

@@ -101,6 +101,17 @@ void SetAction(int p, int action, int motion) {
     if (CharacterWork* cw = PlayerCharacterWorks[p]) cw->motion.requestedRow = static_cast<std::uint16_t>(motion);
 }
 
+// The hand-over camera `which` of the incoming player, played round it and
+// turned with its facing; it holds its last frame until the manager ends it.
+void HandOverCamera(int p, int which, float speed) {
+    const TaskWork* w = PlayerTaskWorks[p];
+    if (!w) return;
+    const int top = CameraTopLevel(0);
+    if (top > 13) CameraReleaseMode(0, top);
+    PlayerEventCameraStart(0, speed, 0x8000 - w->rotation[1], SuperTavikHandOverCamera(p, which),
+                           {w->position.x, w->position.y, w->position.z}, 0x51);
+}
+
 bool Taunting(int p) {
     const CharacterWork* cw = PlayerCharacterWorks[p];
     return cw && cw->motion.currentRow == (p == 0 ? 109 : 116);
@@ -231,6 +242,7 @@ void LastBoss2GamePlayersManagerExecutor(Task* task) {
             StopAt(0);
             StopAt(1);
             SetAction(a, 66, 107);
+            HandOverCamera(w->active, 0, 1.0f);
         }
         break;
     case LB2Camera:
@@ -239,6 +251,8 @@ void LastBoss2GamePlayersManagerExecutor(Task* task) {
             w->stateTimer = 0;
             SetAction(1 - a, 66, 100);
             const int n = w->active;
+            CameraEndMotion(0);
+            HandOverCamera(n, 1, 0.5f);
             const int turns = w->turns[n];
             Voice(w, n == 0 ? (turns < 2 ? 2161 : 2162) : (turns == 0 ? 2163 : 2164));
         }
@@ -248,6 +262,7 @@ void LastBoss2GamePlayersManagerExecutor(Task* task) {
             w->state = LB2Play;
             w->stateTimer = 0;
             PlayerControl[0] = PlayerControl[1] = 1;
+            CameraEndMotion(0);
         }
         break;
     default:

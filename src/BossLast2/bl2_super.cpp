@@ -23,6 +23,7 @@
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwGlowState.h"
 #include "src/player/Player.h"
+#include "src/player/BodyPoints.h"
 #include "src/player/PlayerCore.h"
 #include "src/sound/SeSlot.h"
 #include "src/texture/TexArchive.h"
@@ -39,6 +40,15 @@ namespace {
 constexpr const char* SuperSource = "BossLast2\\ef_stavik";
 // The body's slot in the model table: the transformed forms bring their own.
 constexpr int SuperBodyModel[2] = {400, 401};
+// The nodes the display records, by slot of the model table: the chest, the
+// right and left hand and the two feet of the lead, then of the rival.
+enum SuperNode { NodeChest, NodeRightHand, NodeLeftHand, NodeFoot1, NodeFoot2, NodeCount };
+constexpr int SuperNodeSlot[2][NodeCount] = {{402, 403, 404, 405, 406}, {407, 408, 409, 410, 411}};
+// The rival's four attachments (right hand, left hand, foot 1, foot 2), two
+// models each, shown by turns: slot 412 + 2 x attachment + turn.
+constexpr int RivalAttachmentSlot = 412;
+// Where the recorded points go among the body points.
+constexpr int SuperPoint[NodeCount] = {6, 0, 1, 2, 3};
 constexpr int LinkRows = 121;
 
 struct SuperWork : CharacterWork {
@@ -54,6 +64,8 @@ struct SuperWork : CharacterWork {
     std::uint8_t cycle;
     float push;
     KwVector lastPosition;
+    KwMatrix limbs[4];  // the hands and feet as last drawn (view included)
+    bool drawn;         // the body points are the last draw's
 };
 
 SuperWork* Work(Task* task) { return task ? static_cast<SuperWork*>(CharacterWorkOf(task)) : nullptr; }
@@ -397,6 +409,50 @@ void AuraWobble(const TaskWork* work, SuperWork* sw) {
     UpdateVertexDeformer(d);
 }
 
+// The body draw records the chest, hands and feet in the world and keeps the
+// matrices of the hands and feet for the attachments of the extra pass.
+struct SuperDrawState {
+    SuperWork* sw;
+    BodyPointFrame frame;
+};
+SuperDrawState SuperDrawing = {};
+
+void SuperNodeCallback(KwObject* node) {
+    SuperWork* sw = SuperDrawing.sw;
+    if (!sw || !node) return;
+    const int* slots = SuperNodeSlot[sw->playerNumber & 1];
+    for (int n = 0; n < NodeCount; ++n) {
+        if (PlayerSlotModel(slots[n]) != node) continue;
+        sw->bodyPoints[SuperPoint[n]] = SuperDrawing.frame.Point();
+        if (n != NodeChest) kwCopyCurrentMatrix(&sw->limbs[n - 1]);
+        sw->drawn = true;
+        return;
+    }
+}
+
+// The anchor of the aura and the flame: the chest as last drawn, or a little
+// above the feet before the first draw.
+KwVector SuperChest(const TaskWork* work, const SuperWork* sw) {
+    if (sw->drawn) return sw->bodyPoints[SuperPoint[NodeChest]];
+    return {work->position.x, work->position.y + 5.0f, work->position.z};
+}
+
+// The rival's hand and foot attachments, while it runs its motions 8 to 10:
+// each of a pair by the frame's parity, at the hand's or foot's matrix.
+void RivalAttachments(const SuperWork* sw) {
+    const int row = sw->motion.currentRow;
+    if ((sw->playerNumber & 1) != 1 || row < 8 || row > 10 || !sw->drawn || !kwPushMatrixStack()) return;
+    if (sw->textures) kwSetTextureList(sw->textures);
+    const int turn = (GameFrameCount & 1) ? 0 : 1;
+    for (int limb = 0; limb < 4; ++limb) {
+        KwObject* model = PlayerSlotModel(RivalAttachmentSlot + 2 * limb + turn);
+        if (!model) continue;
+        *kwGetCurrentMatrix() = sw->limbs[limb];
+        kwDrawChunkObject(model);
+    }
+    kwPopMatrixStack();
+}
+
 // The flame's turn about Z by the current motion of the dash.
 Angle FlameTurn(int row) {
     switch (row) {
@@ -444,7 +500,41 @@ void Load(int slot) {
     }
 }
 
+// The hand-over cameras (program data of the two characters), in the
+// character's own frame (x ahead, y up) and turned with its facing: first a
+// close look from ahead and to one side while the fade lifts, then a swing
+// round and up to behind it, looking past it at the boss, where the fight's
+// own camera takes over. The rival's look from the other side.
+struct HandOverNode {
+    void* keys[2];
+    std::uint32_t counts[2];
+};
+static_assert(sizeof(HandOverNode) == kwMotionNodeTableBytes(2), "one camera node table");
+
+const KwVectorKey LookEye[2][3] = {{{0, 34.0f, 12.0f, 22.0f}, {30, 26.0f, 9.0f, 16.0f}, {59, 22.0f, 8.0f, 12.0f}},
+                                   {{0, 34.0f, 12.0f, -22.0f}, {30, 26.0f, 9.0f, -16.0f}, {59, 22.0f, 8.0f, -12.0f}}};
+const KwVectorKey LookTarget[] = {{0, 0.0f, 6.0f, 0.0f}, {59, 0.0f, 7.0f, 0.0f}};
+const KwVectorKey SwingEye[2][3] = {{{0, 22.0f, 8.0f, 12.0f}, {40, -10.0f, 20.0f, 40.0f}, {89, -70.0f, 30.0f, 0.0f}},
+                                    {{0, 22.0f, 8.0f, -12.0f}, {40, -10.0f, 20.0f, -40.0f}, {89, -70.0f, 30.0f, 0.0f}}};
+const KwVectorKey SwingTarget[] = {{0, 0.0f, 7.0f, 0.0f}, {89, 150.0f, 10.0f, 0.0f}};
+
+HandOverNode HandOverNodes[2][2] = {
+    {{{const_cast<KwVectorKey*>(LookEye[0]), const_cast<KwVectorKey*>(LookTarget)}, {3, 2}},
+     {{const_cast<KwVectorKey*>(SwingEye[0]), const_cast<KwVectorKey*>(SwingTarget)}, {3, 2}}},
+    {{{const_cast<KwVectorKey*>(LookEye[1]), const_cast<KwVectorKey*>(LookTarget)}, {3, 2}},
+     {{const_cast<KwVectorKey*>(SwingEye[1]), const_cast<KwVectorKey*>(SwingTarget)}, {3, 2}}}};
+KwMotion HandOverMotions[2][2] = {
+    {{&HandOverNodes[0][0], 60, kKwMotionPosition | kKwMotionTarget, 2, 1},
+     {&HandOverNodes[0][1], 90, kKwMotionPosition | kKwMotionTarget, 2, 1}},
+    {{&HandOverNodes[1][0], 60, kKwMotionPosition | kKwMotionTarget, 2, 1},
+     {&HandOverNodes[1][1], 90, kKwMotionPosition | kKwMotionTarget, 2, 1}}};
+
 } // namespace
+
+const KwMotion* SuperTavikHandOverCamera(int player, int which) {
+    if (player < 0 || player > 1 || which < 0 || which > 1) return nullptr;
+    return &HandOverMotions[player][which];
+}
 
 int SuperTavikHomingDash(TaskWork* work, KwVector* velocity) {
     const LastBoss2Work* e = LastBoss2WorkOf(LastBoss2BossTask);
@@ -486,6 +576,7 @@ void SuperTavikDisplayEffects(Task* task) {
     const SuperWork* sw = Work(task);
     if (!work || !sw) return;
     if (!StageCleared && LastBoss2ActivePlayer() != (sw->playerNumber & 1)) return;
+    RivalAttachments(sw);
     const bool attacking = (work->flags & 0x400) != 0;
     if (!attacking) {
         const int v = SuperTavikAuraGrey(GameFrameCount);
@@ -495,7 +586,8 @@ void SuperTavikDisplayEffects(Task* task) {
         if (v <= 0 || missed || !kwPushMatrixStack()) return;
         KwModel* aura = AuraColour(sw, v);
         KwMatrix* m = kwGetCurrentMatrix();
-        kwTranslateMatrix(m, work->position.x, work->position.y + 5.0f, work->position.z);
+        const KwVector at = SuperChest(work, sw);
+        kwTranslateMatrix(m, at.x, at.y, at.z);
         kwRotateMatrixZ(m, static_cast<Angle>(0xD800));
         kwTranslateMatrix(m, 0.0f, -14.0f, 0.0f);
         kwScaleCurrentMatrix(1.2f, 1.3f, 1.2f);
@@ -510,7 +602,8 @@ void SuperTavikDisplayEffects(Task* task) {
     }
     if (!kwPushMatrixStack()) return;
     KwMatrix* m = kwGetCurrentMatrix();
-    kwTranslateMatrix(m, work->position.x, work->position.y + 5.0f, work->position.z);
+    const KwVector at = SuperChest(work, sw);
+    kwTranslateMatrix(m, at.x, at.y, at.z);
     kwRotateMatrixZ(m, work->rotation[2]);
     kwRotateMatrixX(m, work->rotation[0]);
     kwRotateMatrixY(m, static_cast<Angle>(0x8000 - work->rotation[1]));
@@ -597,8 +690,11 @@ void SuperTavikDisplay(Task* task) {
     TaskWork* work = task->work;
     SuperWork* sw = Work(task);
     if (!work || !sw) return;
-    OnFootDisplayScope scope(sw->playerNumber, nullptr);
+    OnFootDisplayScope scope(sw->playerNumber, SuperNodeCallback);
+    SuperDrawing.sw = sw;
+    SuperDrawing.frame.Begin();
     OnFootDrawBody(work, sw, sw->textures, OnFootRowModel(sw, SuperBodyModel[sw->playerNumber & 1]), Place);
+    SuperDrawing = {};
 }
 
 void SuperTavikDestructor(Task* task) {

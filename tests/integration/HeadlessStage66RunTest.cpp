@@ -15,6 +15,7 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
@@ -22,8 +23,10 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -87,11 +90,21 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     int frame = 0, clearAt = -1, eighth = 0;
     float lastDistance = 1e9f;
     bool lost = false, sweep = false, title = false;
+    std::set<int> handOvers;
     watch_ = [&] {
         ++frame;
         title = title || BossTitleTask != nullptr;
         const KwMotion* playing = CameraMotionPlaying(0);
         sweep = sweep || (playing && (playing == BossLast2CameraMotionRecord(0) || playing == BossLast2CameraMotionRecord(1)));
+        // The hand-over cameras play round the incoming player only while
+        // the hand-over runs.
+        for (int p = 0; p < 2; ++p)
+            for (int k = 0; k < 2; ++k)
+                if (playing && playing == SuperTavikHandOverCamera(p, k)) {
+                    handOvers.insert(2 * p + k);
+                    EXPECT_EQ(LastBoss2ActivePlayer(), p);
+                    EXPECT_TRUE(LastBoss2HandingOver());
+                }
         if (LastBoss2BossTask != boss) {
             lost = true;
             return;
@@ -129,6 +142,7 @@ TEST_F(HeadlessStage66Run, TheTwoTakeTurnsAtTheWeakPointAndBeatTheBoss) {
     EXPECT_TRUE(modes.count(LB2Intro) && modes.count(LB2Pause) && modes.count(LB2Hurt) && modes.count(LB2Defeat));
     EXPECT_EQ(actives.size(), 2u) << "both players took turns";
     EXPECT_TRUE(sweep) << "the fight's event motion";
+    EXPECT_EQ(handOvers.size(), 4u) << "both players' look and swing as they take over";
     EXPECT_TRUE(title) << "the title card";
     EXPECT_TRUE(modes.count(LB2Ikura0) || modes.count(LB2Ikura1) || modes.count(LB2Ikura2)) << "a volley";
     EXPECT_TRUE(modes.count(LB2Cannon0) || modes.count(LB2Cannon1) || modes.count(LB2Cannon2)) << "the cannon";
@@ -174,6 +188,87 @@ TEST_F(HeadlessStage66Run, ThePictureReddensWhenTheClockRunsLong) {
     EXPECT_GT(late[0] - early[0], 40) << "the overlay's red";
     EXPECT_NEAR(late[1], early[1], 8);
     EXPECT_NEAR(late[2], early[2], 8);
+}
+
+// The pictures of the fight's own effects on the GL device, the entrance
+// sweep cut short: the lead's aura whitens round it when the clock runs long
+// and gives way to the boost flame while it attacks, and lost it scatters its
+// rings; a hand-over looks at the incoming rival from close by, and the
+// rival's hands and feet glow in its motions 8 to 10.
+TEST_F(HeadlessStage66Run, TheEffectsAndTheHandOverShowInThePicture) {
+    ASSERT_NO_FATAL_FAILURE(Enter(false));
+    // The entrance's sweep cut short: the boss's own camera frames the lead.
+    Frames(2);
+    CameraEndMotion(0);
+    ASSERT_NE(PlayerTaskWorks[0], nullptr);
+    ASSERT_NE(PlayerTaskWorks[1], nullptr);
+    odytest::TempDir dir;
+    // Pixels counted by a test of their colour, in the box (a picture of 640 x 480).
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    const auto shoot = [&](const char* name, const Box& box, const std::function<bool(int, int, int)>& test) {
+        const std::string path = (dir.path() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        ScreenshotRequestPath.clear();
+        int w = 0, h = 0, n = 0, count = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+        EXPECT_NE(pixels, nullptr) << path;
+        if (!pixels) return -1;
+        for (int y = std::max(0, box.y0 * h / 480); y < std::min(h, box.y1 * h / 480); ++y)
+            for (int x = std::max(0, box.x0 * w / 640); x < std::min(w, box.x1 * w / 640); ++x) {
+                const unsigned char* q = pixels + 3 * (y * w + x);
+                count += test(q[0], q[1], q[2]) ? 1 : 0;
+            }
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        stbi_image_free(pixels);
+        return count;
+    };
+    // The lead waits at its start, below the middle of the picture.
+    const Box lead = {220, 200, 420, 400};
+    // The aura adds white onto the lead and the space round it; the flame's
+    // orange adds up to yellow (the boss's grey is neither).
+    const auto white = [](int r, int g, int b) { return r > 235 && g > 235 && b > 235; };
+    const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 200; };
+    GameFrameCount = 100;
+    Frames(2);
+    const int plainWhite = shoot("stage66-plain.png", lead, white);
+    const int plainYellow = shoot("stage66-plain.png", lead, yellow);
+    GameFrameCount = 32400;
+    Frames(2);
+    EXPECT_GT(shoot("stage66-aura.png", lead, white), plainWhite + 500) << "the aura whitens round the lead";
+    // Attacking: the flame, and no aura.
+    GameFrameCount = 100;
+    PlayerTaskWorks[0]->flags |= 0x400;
+    Frames(1);
+    PlayerTaskWorks[0]->flags |= 0x400;
+    EXPECT_GT(shoot("stage66-flame.png", lead, yellow), plainYellow + 40) << "the boost flame";
+    PlayerTaskWorks[0]->flags &= static_cast<std::uint16_t>(~0x400u);
+    // Lost, the lead scatters its rings a moment later: their sparkles fly
+    // out round it, white dots on the dark below the boss.
+    const Box below = {250, 244, 400, 330};
+    const int plainDots = shoot("stage66-lead.png", below, white);
+    PlayerTaskWorks[0]->subMode = 37;
+    PlayerTaskWorks[0]->flags |= PlayerStatusForced;
+    ASSERT_TRUE(FramesUntil([] { return PlayerTaskWorks[0] && PlayerTaskWorks[0]->mode == 57; }, 3));
+    Frames(43);
+    EXPECT_GT(shoot("stage66-burst.png", below, white), plainDots + 30) << "the lost lead's ring burst";
+    // The hand-over: once the fade has lifted the camera looks at the rival
+    // from close by, its silver-blue filling much of the picture.
+    LastBoss2PlayersSwitch();
+    ASSERT_TRUE(FramesUntil([] { return LastBoss2PlayersManager && LastBoss2PlayersManager->state == LB2Wait; }, 600));
+    EXPECT_EQ(CameraMotionPlaying(0), SuperTavikHandOverCamera(1, 1));
+    const Box all = {0, 0, 640, 480};
+    const auto rival = [](int r, int g, int b) { return r > 90 && g > 110 && b > r + 25; };
+    EXPECT_GT(shoot("stage66-handover.png", all, rival), 4000) << "the incoming rival, close";
+    const auto cyan = [](int r, int g, int b) { return r < 140 && g > 200 && b > 200; };
+    const int plainCyan = shoot("stage66-handover.png", all, cyan);
+    PlayerCharacterWorks[1]->motion.requestedRow = 8;
+    Frames(3);
+    EXPECT_GT(shoot("stage66-jets.png", all, cyan), plainCyan + 200) << "the rival's hand and foot glows";
 }
 
 } // namespace

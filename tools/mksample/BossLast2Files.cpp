@@ -5,6 +5,7 @@
 // archive "STAVEFFTEX"; and the fight's light file "stg66_light.bin", the
 // guide robot's hints "mh0066", the sound bank "se_ac_lb2", a silent
 // "boss_07.adx" and the fight's body, effect and title archives.
+#include "tools/chunk/ChunkBuild.h"
 #include "tools/common/ToolFiles.h"
 #include "tools/cuesheet/CueSheetBuild.h"
 #include "tools/mksample/SolidPack.h"
@@ -14,6 +15,7 @@
 #include "tools/texture/TexArchiveBuild.h"
 #include "tools/texture/TexBuild.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -24,10 +26,36 @@ namespace mksample {
 
 namespace {
 
-playerbuild::ModelFileDesc SuperModels(int slot) {
+// A cube that takes the list's second picture (the rival's jet glow).
+chunkbuild::ModelDesc GlowCube(float half) {
+    chunkbuild::ModelDesc model = playerbuild::BodyCubeModel(half);
+    const std::vector<std::uint16_t> first = chunkbuild::TextureChunk(0, 0), second = chunkbuild::TextureChunk(0, 1);
+    auto at = std::search(model.polygonWords.begin(), model.polygonWords.end(), first.begin(), first.end());
+    if (at != model.polygonWords.end()) std::copy(second.begin(), second.end(), at);
+    return model;
+}
+
+// The body under `slot` (400 the lead, 401 the rival) with its chest, hands
+// and feet under the five slots from `nodes` on; the rival also carries its
+// four hand and foot attachments, two glows each (a small and a large one
+// shown by turns), from slot 412 on.
+playerbuild::ModelFileDesc SuperModels(int slot, int nodes, bool attachments) {
     playerbuild::ModelFileDesc file;
     file.tree = playerbuild::SampleBody();
     file.entries.push_back({slot, 0, 0});
+    // The sample body's torso, right and left hand, and its two feet.
+    const int bodyNodes[5] = {1, 13, 9, 17, 20};
+    for (int i = 0; i < 5; ++i) file.entries.push_back({nodes + i, bodyNodes[i], 0});
+    if (!attachments) return file;
+    const int small = static_cast<int>(file.tree.models.size());
+    file.tree.models.push_back(GlowCube(1.0f));
+    file.tree.models.push_back(GlowCube(1.5f));
+    for (int i = 0; i < 8; ++i) {
+        chunkbuild::NodeDesc node;
+        node.model = small + (i & 1);
+        file.entries.push_back({412 + i, static_cast<int>(file.tree.nodes.size()), 0});
+        file.tree.nodes.push_back(node);
+    }
     return file;
 }
 
@@ -58,7 +86,8 @@ bool WriteCharacters(const std::filesystem::path& gd, std::string* error) {
     using playerbuild::Packed;
     // The lead glows gold, the rival silver-blue.
     const std::string lead = texbuild::GvmArchiveImage({{0, "stavik_body", 0x7800, std::nullopt, Solid(0xFFFFD040u)}});
-    const std::string rival = texbuild::GvmArchiveImage({{0, "snoctel_body", 0x7801, std::nullopt, Solid(0xFFB0C8FFu)}});
+    const std::string rival = texbuild::GvmArchiveImage({{0, "snoctel_body", 0x7801, std::nullopt, Solid(0xFFB0C8FFu)},
+                                                         {1, "snoctel_jet", 0x7802, std::nullopt, Solid(0xFF40FFFFu)}});
     std::vector<texbuild::GvmArchiveTexture> effects;
     const char* names[15] = {"masatsu01", "s_wind",    "c_spear",   "super01",   "super02",
                              "super03",   "super04",   "super05",   "super06",   "super_s01",
@@ -66,8 +95,8 @@ bool WriteCharacters(const std::filesystem::path& gd, std::string* error) {
     for (int i = 0; i < 15; ++i)
         effects.push_back({static_cast<std::uint16_t>(i), names[i], static_cast<std::uint32_t>(0x7810 + i), std::nullopt,
                            Solid(0xFFFFF0A0u)});
-    return toolfiles::WriteWhole(gd / "STAVIKMDL.PRS", Packed(playerbuild::ModelFileImage(SuperModels(400))), error) &&
-           toolfiles::WriteWhole(gd / "SNOCTELMDL.PRS", Packed(playerbuild::ModelFileImage(SuperModels(401))), error) &&
+    return toolfiles::WriteWhole(gd / "STAVIKMDL.PRS", Packed(playerbuild::ModelFileImage(SuperModels(400, 402, false))), error) &&
+           toolfiles::WriteWhole(gd / "SNOCTELMDL.PRS", Packed(playerbuild::ModelFileImage(SuperModels(401, 407, true))), error) &&
            toolfiles::WriteWhole(gd / "STAVIKMTN.PRS", Packed(playerbuild::MotionFileImage(SuperMotions())), error) &&
            toolfiles::WriteWhole(gd / "SNOCTELMTN.PRS", Packed(playerbuild::MotionFileImage(SuperMotions())), error) &&
            toolfiles::WriteWhole(gd / "STAVIKTEX.PRS", Packed(lead), error) &&
