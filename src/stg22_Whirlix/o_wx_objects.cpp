@@ -142,7 +142,7 @@ void BoxFragments(Task* task) {
     const int counts[3] = {16, 4, 4};
     for (int row = 0; row < 3; ++row)
         for (int i = 0; i < counts[row]; ++i)
-            EfCrash3DPiece(&at, 1, &spread, 0x4000, 0.7f + 1.2f * Rho(), floor, WhirlixModel(WxFragment), nullptr, 0);
+            EfCrash3DPiece(&at, 1, &spread, 0x4000, 0.7f + 1.2f * Rho(), floor, WhirlixModel(WxFragment), nullptr, EfCrashGcModel);
 }
 
 void BoxSlide(Task* task) {
@@ -257,7 +257,7 @@ void PoisonExec(Task* task) {
             const KwVector spread = {20.0f, 20.0f, 5.0f};
             for (int i = 0; i < 5; ++i)
                 EfCrash3DPiece(&p, 1, &spread, static_cast<Angle>(w->rotation[1]), 0.5f + 0.8f * Rho(), -1000000.0f,
-                               WhirlixModel(WxFragment), nullptr, 0);
+                               WhirlixModel(WxFragment), nullptr, EfCrashGcModel);
             SeRequestAt(0x1022, at, task, 0, 100);
         } else {
             SeRequestAtTimed(21, at, task, 0, 0, 20);
@@ -381,7 +381,7 @@ void OriExec(Task* task) {
             if (w->rotation[0] & 1) floor = -1000000.0f;
             const KwVector from = {at.x, at.y + 10.0f, at.z}, spread = {10.0f, 10.0f, 10.0f};
             for (int i = 0; i < 24; ++i)
-                EfCrash3DPiece(&from, 1, &spread, 0x4000, 0.7f + 1.2f * Rho(), floor, WhirlixModel(WxFragment), nullptr, 0);
+                EfCrash3DPiece(&from, 1, &spread, 0x4000, 0.7f + 1.2f * Rho(), floor, WhirlixModel(WxFragment), nullptr, EfCrashGcModel);
             w->mode = 2;
         }
         ColliRegister(task);

@@ -318,7 +318,7 @@ void CoverSmash(Task* task) {
             kwTransformPoint(&m, &v, &vel, 1);
             at = {at.x + w->position.x, at.y + w->position.y, at.z + w->position.z};
             const Angle angles[3] = {0, static_cast<Angle>(w->rotation[1]), 0};
-            EfCrash3DModelPiece(&at, angles, -1000000.0f, &v, nullptr, WhirlixModel(WxFragment), nullptr, 0);
+            EfCrash3DModelPiece(&at, angles, -1000000.0f, &v, nullptr, WhirlixModel(WxFragment), nullptr, EfCrashGcModel);
         }
     }
     EnemyBouncePlayer(0);
