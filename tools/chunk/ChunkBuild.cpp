@@ -1,5 +1,6 @@
 #include "tools/chunk/ChunkBuild.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 
@@ -294,7 +295,7 @@ std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, con
     return words;
 }
 
-ModelDesc CubeModel(float half) {
+ModelDesc BoxModel(const std::array<float, 3>& low, const std::array<float, 3>& high, std::uint16_t texture) {
     struct Face {
         float n[3], a[3], b[3];
     };
@@ -307,6 +308,11 @@ ModelDesc CubeModel(float half) {
     // Strip order: (-a, +b), (-a, -b), (+a, +b), (+a, -b).
     const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
     const std::uint16_t uv[4][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
+    float centre[3], half[3];
+    for (int k = 0; k < 3; ++k) {
+        centre[k] = (low[k] + high[k]) * 0.5f;
+        half[k] = (high[k] - low[k]) * 0.5f;
+    }
     std::vector<std::uint32_t> vertexWords;
     std::vector<StripDesc> strips;
     for (int f = 0; f < 6; ++f) {
@@ -314,7 +320,8 @@ ModelDesc CubeModel(float half) {
         for (int c = 0; c < 4; ++c) {
             for (int k = 0; k < 3; ++k)
                 vertexWords.push_back(FloatWord(
-                    half * (faces[f].n[k] + corners[c][0] * faces[f].a[k] + corners[c][1] * faces[f].b[k])));
+                    centre[k] +
+                    half[k] * (faces[f].n[k] + corners[c][0] * faces[f].a[k] + corners[c][1] * faces[f].b[k])));
             for (int k = 0; k < 3; ++k) vertexWords.push_back(FloatWord(faces[f].n[k]));
             strip.vertices.push_back({static_cast<std::uint16_t>(f * 4 + c), uv[c][0], uv[c][1]});
         }
@@ -323,11 +330,17 @@ ModelDesc CubeModel(float half) {
     ModelDesc model;
     model.vertexWords = VertexChunk(41, 0, 0, 24, vertexWords);
     model.vertexWords.push_back(0xFF);
-    model.polygonWords = TextureChunk(0, 0);
+    model.polygonWords = TextureChunk(0, texture);
     const auto stripWords = StripChunk(65, 0, strips);
     model.polygonWords.insert(model.polygonWords.end(), stripWords.begin(), stripWords.end());
     model.polygonWords.push_back(0xFF);
-    model.centre = {0.0f, 0.0f, 0.0f};
+    model.centre = {centre[0], centre[1], centre[2]};
+    model.radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    return model;
+}
+
+ModelDesc CubeModel(float half) {
+    ModelDesc model = BoxModel({-half, -half, -half}, {half, half, half}, 0);
     model.radius = half * 1.7320508f;
     return model;
 }

@@ -127,6 +127,10 @@ std::vector<std::uint16_t> TextureChunk(std::uint8_t flags, std::uint16_t index)
 std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, const std::vector<StripDesc>& strips,
                                       std::uint8_t extraWords = 0);
 
+// A box from low to high: 24 vertices (position and normal), the texture
+// `texture` of the current list and one textured four-vertex strip a face,
+// the picture once across each face.
+ModelDesc BoxModel(const std::array<float, 3>& low, const std::array<float, 3>& high, std::uint16_t texture);
 // A cube of half-size `half` centred on the origin: 24 vertices (position and
 // normal, type 41), one texture chunk of texture 0 and a strip chunk (type 65)
 // with one four-vertex strip per face, coordinates 0 or 255.

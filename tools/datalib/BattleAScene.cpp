@@ -77,52 +77,17 @@ KwTexName BattleACharaNames[CharacterCount + 2] = {
 };
 KwTexList texlist_batadvPlayerChara = {BattleACharaNames, CharacterCount + 2};
 
-// A box from (x0, y0, z0) to (x1, y1, z1) as a chunk model: 24 vertices
-// (position and normal), the texture `texture` of the current list and one
-// textured four-vertex strip a face, the picture once across each face.
+// A textured box as the library's chunk model, its lists kept beside it.
 struct TexturedBox {
-    std::vector<std::uint32_t> vertices;
-    std::vector<std::uint16_t> polygons;
+    chunkbuild::ModelDesc desc;
     KwModel model{};
 };
 
 void TexturedBoxBuild(TexturedBox& box, const std::array<float, 3>& low, const std::array<float, 3>& high,
                       std::uint16_t texture) {
-    struct Face {
-        float n[3], a[3], b[3];
-    };
-    // Normal, then the two axes across the face (a x b = n).
-    const Face faces[6] = {
-        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-    };
-    const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
-    const std::uint16_t uv[4][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
-    float centre[3], half[3];
-    for (int k = 0; k < 3; ++k) centre[k] = (low[k] + high[k]) * 0.5f, half[k] = (high[k] - low[k]) * 0.5f;
-    std::vector<std::uint32_t> words;
-    std::vector<chunkbuild::StripDesc> strips;
-    for (int f = 0; f < 6; ++f) {
-        chunkbuild::StripDesc strip;
-        for (int c = 0; c < 4; ++c) {
-            for (int k = 0; k < 3; ++k)
-                words.push_back(chunkbuild::FloatWord(
-                    centre[k] +
-                    half[k] * (faces[f].n[k] + corners[c][0] * faces[f].a[k] + corners[c][1] * faces[f].b[k])));
-            for (int k = 0; k < 3; ++k) words.push_back(chunkbuild::FloatWord(faces[f].n[k]));
-            strip.vertices.push_back({static_cast<std::uint16_t>(f * 4 + c), uv[c][0], uv[c][1]});
-        }
-        strips.push_back(strip);
-    }
-    box.vertices = chunkbuild::VertexChunk(41, 0, 0, 24, words);
-    box.vertices.push_back(kKwChunkEnd);
-    box.polygons = chunkbuild::TextureChunk(0, texture);
-    const auto stripWords = chunkbuild::StripChunk(65, 0, strips);
-    box.polygons.insert(box.polygons.end(), stripWords.begin(), stripWords.end());
-    box.polygons.push_back(kKwChunkEnd);
-    box.model = {box.vertices.data(), box.polygons.data(), {centre[0], centre[1], centre[2]},
-                 std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2])};
+    box.desc = chunkbuild::BoxModel(low, high, texture);
+    chunkbuild::ModelDesc& d = box.desc;
+    box.model = {d.vertexWords.data(), d.polygonWords.data(), {d.centre[0], d.centre[1], d.centre[2]}, d.radius};
 }
 
 // A character: a root without a model, the body and, beside it, the head.
