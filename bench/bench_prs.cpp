@@ -2,6 +2,7 @@
 #include "src/file_ctl/Prs.h"
 #include "tools/prs/PrsCompress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -26,33 +27,59 @@ std::vector<std::uint8_t> MakeInput(std::size_t size) {
     return data;
 }
 
-} // namespace
+// Data shaped like text: words of a small vocabulary with spaces and line ends.
+std::vector<std::uint8_t> MakeText(std::size_t size) {
+    static const char* const words[] = {
+        "the", "ring", "lead", "jumps", "over", "a", "rail", "and", "grinds", "down", "to", "goal",
+        "garden", "pet", "runs", "swims", "kart", "races", "past", "boss", "strikes", "again", "of",
+        "emerald", "stage", "clear", "score", "time", "bonus", "speed", "shield", "spring"};
+    std::vector<std::uint8_t> data;
+    data.reserve(size);
+    std::uint32_t state = 777;
+    while (data.size() < size) {
+        state = state * 1103515245u + 12345u;
+        const char* w = words[(state >> 16) % (sizeof(words) / sizeof(words[0]))];
+        for (; *w && data.size() < size; ++w) data.push_back(static_cast<std::uint8_t>(*w));
+        if (data.size() < size) data.push_back((state >> 8) % 11 == 0 ? '\n' : ' ');
+    }
+    return data;
+}
 
-int main() {
-    const std::size_t size = 4u << 20;
-    const auto input = MakeInput(size);
+// Expands the packed form of the input 20 times and prints the rate of the
+// mean and of the fastest round (the fastest is what the code can do when
+// the machine is shared).
+int Measure(const char* kind, const std::vector<std::uint8_t>& input) {
+    const std::size_t size = input.size();
     const auto packed = prstool::Compress(input);
     std::vector<std::uint8_t> out(size);
 
-    const int rounds = 10;
-    const auto start = std::chrono::steady_clock::now();
-    std::size_t total = 0;
+    const int rounds = 20;
+    double seconds = 0, fastest = 0;
     for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         const PrsResult r = PrsExpand(packed.data(), packed.size(), out.data(), out.size());
+        const double round = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (r.status != PrsStatus::Ok || r.size != size) {
             std::fprintf(stderr, "bench_prs: expansion failed: %s\n", PrsStatusText(r.status));
             return 1;
         }
-        total += r.size;
+        seconds += round;
+        fastest = i == 0 ? round : std::min(fastest, round);
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (out != input) {
         std::fprintf(stderr, "bench_prs: expanded data differs from the input\n");
         return 1;
     }
-    std::printf("PRS expansion: %zu bytes packed to %zu, %d rounds\n", size, packed.size(), rounds);
-    std::printf("PRS expansion: %.0f bytes per second (%.1f MiB/s)\n", total / seconds,
-                total / seconds / (1024.0 * 1024.0));
+    constexpr double kMiB = 1024.0 * 1024.0;
+    std::printf("PRS expansion of %s: %zu bytes packed to %zu, %d rounds: %.1f MiB/s, fastest round %.1f MiB/s\n",
+                kind, size, packed.size(), rounds, size * rounds / seconds / kMiB, size / fastest / kMiB);
     return 0;
+}
+
+} // namespace
+
+int main() {
+    const std::size_t size = 4u << 20;
+    if (Measure("game-like data", MakeInput(size)) != 0) return 1;
+    return Measure("text-like data", MakeText(size));
 }

@@ -74,6 +74,27 @@ inline void PrsCopyMatch(std::uint8_t* d, std::size_t distance, std::size_t leng
     for (std::size_t i = 0; i < length; ++i) d[i] = s[i];
 }
 
+// The fast loop's copy. A source at least 8 bytes behind is copied in fixed
+// steps the compiler inlines, the usual case, with no call: 8-byte steps and
+// a last 8 bytes ending at the match's end (each step reads only bytes already
+// written), or two overlapping halves of a short match. Nothing past the
+// match is written, so the caller's buffer after the data stays as it was.
+inline void PrsCopyMatchFast(std::uint8_t* d, std::size_t distance, std::size_t length) {
+    const std::uint8_t* s = d - distance;
+    if (distance < 8 || length < 2) {
+        PrsCopyMatch(d, distance, length);
+    } else if (length >= 8) {
+        for (std::size_t i = 0; i + 8 < length; i += 8) std::memcpy(d + i, s + i, 8);
+        std::memcpy(d + length - 8, s + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + length - 4, s + length - 4, 4);
+    } else {
+        std::memcpy(d, s, 2);
+        std::memcpy(d + length - 2, s + length - 2, 2);
+    }
+}
+
 } // namespace
 
 PrsResult PrsExpand(const std::uint8_t* source, std::size_t sourceSize,
@@ -104,7 +125,7 @@ PrsResult PrsExpand(const std::uint8_t* source, std::size_t sourceSize,
             length = (lo & 7) ? (lo & 7) + 2 : r.byteFast() + 1;
         }
         if (distance > out) return {PrsStatus::BadDistance, out};
-        PrsCopyMatch(destination + out, distance, length);
+        PrsCopyMatchFast(destination + out, distance, length);
         out += length;
     }
     for (;;) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -166,12 +167,28 @@ TEST(PrsCompress, RoundTripsDataOfManyShapes) {
             periodic[i] = static_cast<std::uint8_t>((i % 8191) * 7 + (i / 8191));
         inputs.push_back(periodic);                         // matches at the window's edge
     }
+    {
+        // Short periods copy from a source that overlaps the match; each
+        // period's block ends on a different length.
+        Bytes shortPeriods;
+        for (std::size_t period = 2; period <= 20; ++period)
+            for (std::size_t i = 0; i < 40 + period * 13; ++i)
+                shortPeriods.push_back(static_cast<std::uint8_t>(i % period + period * 16));
+        inputs.push_back(shortPeriods);
+    }
     for (const Bytes& input : inputs) {
         const Bytes packed = prstool::Compress(input);
         PrsStatus status{};
         const Bytes out = Expand(packed, input.size(), &status);
         ASSERT_EQ(status, PrsStatus::Ok) << "size " << input.size();
         EXPECT_EQ(out, input) << "size " << input.size();
+        // With room to spare, nothing past the data is written: loaders read
+        // what follows as the buffer's own (zeros ending a text).
+        Bytes whole(input.size() + 600, 0xEE);
+        const PrsResult r = PrsExpand(packed.data(), packed.size(), whole.data(), whole.size());
+        ASSERT_EQ(r.size, input.size());
+        EXPECT_TRUE(std::equal(input.begin(), input.end(), whole.begin()));
+        EXPECT_EQ(Bytes(whole.begin() + input.size(), whole.end()), Bytes(600, 0xEE)) << "size " << input.size();
     }
     // Repetitive data really shrinks.
     EXPECT_LT(prstool::Compress(inputs[2]).size(), inputs[2].size() / 50);
