@@ -84,12 +84,12 @@ size_t NullRenderDevice::CountCalls(const std::string& prefix) const {
 }
 
 bool NullRenderDevice::Init() {
-    Log("Init");
+    Log([&] { return std::string("Init"); });
     return CachedRenderDevice::Init();
 }
 
 void NullRenderDevice::ReleaseResources() {
-    Log("ReleaseResources");
+    Log([&] { return std::string("ReleaseResources"); });
     CachedRenderDevice::ReleaseResources();
 }
 
@@ -101,17 +101,17 @@ void NullRenderDevice::GetCaps(RenderCaps* out) {
 }
 
 RenderResult NullRenderDevice::BeginScene() {
-    Log("BeginScene");
+    Log([&] { return std::string("BeginScene"); });
     return kRenderOk;
 }
 
 RenderResult NullRenderDevice::EndScene() {
-    Log("EndScene");
+    Log([&] { return std::string("EndScene"); });
     return kRenderOk;
 }
 
 RenderResult NullRenderDevice::Present() {
-    Log("Present");
+    Log([&] { return std::string("Present"); });
     return status_ == Status::Ok ? kRenderOk : kRenderDeviceLost;
 }
 
@@ -129,7 +129,7 @@ void NullRenderDevice::SetDepthSurface(Texture* holder) {
     if (!holder || !holder->GetNative()) return;
     auto* ref = dynamic_cast<NullDeviceSurfaceRef*>(NullDeviceObj(holder));
     depth_ = ref ? ref->surface : holder->GetNative();
-    Log("SetDepthSurface");
+    Log([&] { return std::string("SetDepthSurface"); });
 }
 
 void NullRenderDevice::RestoreDepthSurface(Texture* holder) {
@@ -151,16 +151,16 @@ void NullRenderDevice::SetRenderTargetTexture(uint32_t index, Texture* texture) 
     if (index >= 4) return;
     if (!texture || !texture->IsValid()) {
         targets_[index] = nullptr;
-        Log("SetRenderTarget " + std::to_string(index) + " none");
+        Log([&] { return std::string("SetRenderTarget " + std::to_string(index) + " none"); });
         return;
     }
     targets_[index] = texture->GetNative();
-    Log("SetRenderTarget " + std::to_string(index));
+    Log([&] { return std::string("SetRenderTarget " + std::to_string(index)); });
 }
 
 void NullRenderDevice::SetRenderTargetCubeFace(uint32_t index, Texture* texture, uint32_t face) {
     SetRenderTargetTexture(index, texture);
-    Log("CubeFace " + std::to_string(face));
+    Log([&] { return std::string("CubeFace " + std::to_string(face)); });
 }
 
 void NullRenderDevice::RestoreRenderTarget(uint32_t index, Texture* holder) {
@@ -174,17 +174,17 @@ void NullRenderDevice::RestoreRenderTarget(uint32_t index, Texture* holder) {
 // ---------------------------------------------------------------- files and copies
 
 RenderResult NullRenderDevice::SaveBackBuffer(const char*, uint32_t) {
-    Log("SaveBackBuffer");
+    Log([&] { return std::string("SaveBackBuffer"); });
     return kRenderFail; // no pixels to save
 }
 
-void NullRenderDevice::GenerateMipLevels(Texture*) { Log("GenerateMipLevels"); }
+void NullRenderDevice::GenerateMipLevels(Texture*) { Log([&] { return std::string("GenerateMipLevels"); }); }
 
 bool NullRenderDevice::CopyBackBufferToTexture(Texture* texture) {
     if (!texture || !texture->IsValid() || texture->GetWidth() != display_.width ||
         texture->GetHeight() != display_.height || IsBlockCompressed(texture->GetFormat()))
         return false;
-    Log("CopyBackBuffer");
+    Log([&] { return std::string("CopyBackBuffer"); });
     return true;
 }
 
@@ -192,18 +192,18 @@ bool NullRenderDevice::CopyDepthSurfaceToTexture(Texture* texture) {
     if (!texture || !texture->IsValid() || texture->GetWidth() != display_.width ||
         texture->GetHeight() != display_.height)
         return false;
-    Log("CopyDepth");
+    Log([&] { return std::string("CopyDepth"); });
     return true;
 }
 
 bool NullRenderDevice::CopyTextureSurface(Texture* dst, Texture* src) {
     if (!dst || !src || !dst->IsValid() || !src->IsValid()) return false;
-    Log("CopyTextureSurface");
+    Log([&] { return std::string("CopyTextureSurface"); });
     return true;
 }
 
 RenderResult NullRenderDevice::SaveTextureToFile(const char*, Texture*, uint32_t) {
-    Log("SaveTexture");
+    Log([&] { return std::string("SaveTexture"); });
     return kRenderFail;
 }
 
@@ -212,7 +212,7 @@ RenderResult NullRenderDevice::SaveTextureToFile(const char*, Texture*, uint32_t
 bool NullRenderDevice::CreateVertexDeclaration(VertexDeclaration* decl, const VertexElement*) {
     if (!decl) return false;
     decl->SetNative(new NullDeviceObject);
-    Log("CreateVertexDeclaration");
+    Log([&] { return std::string("CreateVertexDeclaration"); });
     return true;
 }
 
@@ -230,7 +230,7 @@ bool NullRenderDevice::CreateVertexBuffer(VertexBuffer* vb, const void* data, ui
     obj->levels.emplace_back(static_cast<size_t>(count) * stride, uint8_t{0});
     if (data) std::memcpy(obj->levels[0].data(), data, obj->levels[0].size());
     vb->SetNative(obj);
-    Log("CreateVertexBuffer");
+    Log([&] { return std::string("CreateVertexBuffer"); });
     return true;
 }
 
@@ -315,7 +315,7 @@ bool NullRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, 
     if (format) *format = image.format;
     if (mipCount) *mipCount = levels;
     if (flags) *flags |= 3u;
-    Log("CreateTextureFromMemory");
+    Log([&] { return std::string("CreateTextureFromMemory"); });
     return true;
 }
 
@@ -330,7 +330,7 @@ bool NullRenderDevice::NativeCreateTexture(Texture* texture, uint32_t kind, uint
     *height = h;
     if (kind != kTextureVolume) *depth = 0;
     *mipCount = mips;
-    Log("CreateTexture");
+    Log([&] { return std::string("CreateTexture"); });
     return true;
 }
 
@@ -339,7 +339,7 @@ bool NullRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, ui
     auto* obj = new NullDeviceObject;
     NullDeviceFillLevels(obj, format, w, cube ? w : h, 1, cube ? 6 : 1);
     texture->SetNative(obj);
-    Log("CreateRenderTarget");
+    Log([&] { return std::string("CreateRenderTarget"); });
     return true;
 }
 
@@ -348,13 +348,13 @@ bool NullRenderDevice::NativeCreateDepthSurface(Texture* texture, uint32_t w, ui
     auto* obj = new NullDeviceObject;
     NullDeviceFillLevels(obj, format, w, h, 1, 1);
     texture->SetNative(obj);
-    Log("CreateDepthSurface");
+    Log([&] { return std::string("CreateDepthSurface"); });
     return true;
 }
 
 void NullRenderDevice::NativeReleaseTexture(Texture* texture) {
     delete NullDeviceObj(texture);
-    Log("ReleaseTexture");
+    Log([&] { return std::string("ReleaseTexture"); });
 }
 
 bool NullRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pitch, void** data, const LockRect*,
@@ -404,29 +404,29 @@ void NullRenderDevice::ReleasePixelShader(PixelShader* shader) {
 // ---------------------------------------------------------------- native hooks
 
 void NullRenderDevice::NativeApplyRenderState(uint32_t state, uint32_t raw) {
-    Log("RenderState " + std::to_string(state) + " " + std::to_string(raw));
+    Log([&] { return std::string("RenderState " + std::to_string(state) + " " + std::to_string(raw)); });
 }
 
-void NullRenderDevice::NativeBindDeclaration(VertexDeclaration* decl) { Log(decl ? "BindDecl" : "BindDecl none"); }
+void NullRenderDevice::NativeBindDeclaration(VertexDeclaration* decl) { Log([&] { return std::string(decl ? "BindDecl" : "BindDecl none"); }); }
 
 void NullRenderDevice::NativeBindStream(uint32_t stream, VertexBuffer* vb, uint32_t offset, uint32_t stride) {
-    Log("BindStream " + std::to_string(stream) + (vb ? " " + std::to_string(offset) + " " + std::to_string(stride)
-                                                     : std::string(" none")));
+    Log([&] { return std::string("BindStream " + std::to_string(stream) + (vb ? " " + std::to_string(offset) + " " + std::to_string(stride)
+                                                     : std::string(" none"))); });
 }
 
-void NullRenderDevice::NativeBindIndexBuffer(IndexBuffer* ib) { Log(ib ? "BindIndices" : "BindIndices none"); }
+void NullRenderDevice::NativeBindIndexBuffer(IndexBuffer* ib) { Log([&] { return std::string(ib ? "BindIndices" : "BindIndices none"); }); }
 
 void NullRenderDevice::NativeBindTexture(uint32_t sampler, Texture* texture) {
-    Log("BindTexture " + std::to_string(sampler) + (texture ? "" : " none"));
+    Log([&] { return std::string("BindTexture " + std::to_string(sampler) + (texture ? "" : " none")); });
 }
 
 void NullRenderDevice::NativeSetSamplerState(uint32_t sampler, uint32_t word, uint32_t value) {
-    Log("Sampler " + std::to_string(sampler) + " " + std::to_string(word) + " " + std::to_string(value));
+    Log([&] { return std::string("Sampler " + std::to_string(sampler) + " " + std::to_string(word) + " " + std::to_string(value)); });
 }
 
-void NullRenderDevice::NativeBindVertexShader(VertexShader* shader) { Log(shader ? "BindVS" : "BindVS none"); }
+void NullRenderDevice::NativeBindVertexShader(VertexShader* shader) { Log([&] { return std::string(shader ? "BindVS" : "BindVS none"); }); }
 
-void NullRenderDevice::NativeBindPixelShader(PixelShader* shader) { Log(shader ? "BindPS" : "BindPS none"); }
+void NullRenderDevice::NativeBindPixelShader(PixelShader* shader) { Log([&] { return std::string(shader ? "BindPS" : "BindPS none"); }); }
 
 RenderResult NullRenderDevice::NativeDraw(const NativeDrawCall& c) {
     std::string text = c.indexed ? "DrawIndexed " : "Draw ";
@@ -434,28 +434,28 @@ RenderResult NullRenderDevice::NativeDraw(const NativeDrawCall& c) {
     if (c.indexed) text += " base " + std::to_string(c.baseVertex) + " start " + std::to_string(c.startIndex);
     else text += " start " + std::to_string(c.startVertex);
     if (c.instanceCount) text += " instances " + std::to_string(c.instanceCount);
-    Log(text);
+    Log([&] { return std::string(text); });
     return kRenderOk;
 }
 
 RenderResult NullRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t count, const void*, uint32_t stride) {
-    Log("DrawFromMemory " + std::to_string(type) + " " + std::to_string(count) + " " + std::to_string(stride));
+    Log([&] { return std::string("DrawFromMemory " + std::to_string(type) + " " + std::to_string(count) + " " + std::to_string(stride)); });
     return kRenderOk;
 }
 
 RenderResult NullRenderDevice::NativeClear(uint32_t flags, uint32_t, float, uint32_t) {
-    Log("Clear " + std::to_string(flags));
+    Log([&] { return std::string("Clear " + std::to_string(flags)); });
     return kRenderOk;
 }
 
 void NullRenderDevice::NativeSetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
-    Log("Viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-        std::to_string(h));
+    Log([&] { return std::string("Viewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+        std::to_string(h)); });
 }
 
 void NullRenderDevice::NativeSetScissor(bool enable, int32_t l, int32_t t, int32_t r, int32_t b) {
-    Log(std::string("Scissor ") + (enable ? "on " : "off ") + std::to_string(l) + " " + std::to_string(t) + " " +
-        std::to_string(r) + " " + std::to_string(b));
+    Log([&] { return std::string(std::string("Scissor ") + (enable ? "on " : "off ") + std::to_string(l) + " " + std::to_string(t) + " " +
+        std::to_string(r) + " " + std::to_string(b)); });
 }
 
 RenderResult NullRenderDevice::NativeCooperativeLevel() {
@@ -470,7 +470,7 @@ RenderResult NullRenderDevice::NativeCooperativeLevel() {
 
 bool NullRenderDevice::NativeReset(const DisplaySettings& settings) {
     ++resetCount_;
-    Log("Reset windowed " + std::to_string(settings.windowed));
+    Log([&] { return std::string("Reset windowed " + std::to_string(settings.windowed)); });
     if (!resetSucceeds_) return false;
     status_ = Status::Ok;
     return true;

@@ -112,11 +112,13 @@ protected:
     void NativeReleaseTexture(Texture* texture) override;
 
 private:
-    // Long runs keep only the latest calls.
-    void Log(std::string text) {
+    // Long runs keep only the latest calls. The line is made only while
+    // recording: the game's headless runs draw without it, every frame.
+    template <class MakeLine>
+    void Log(MakeLine makeLine) {
         if (!recording_) return;
         if (calls_.size() >= kMaxCalls) calls_.erase(calls_.begin(), calls_.begin() + kMaxCalls / 2);
-        calls_.push_back(std::move(text));
+        calls_.push_back(makeLine());
     }
     static constexpr size_t kMaxCalls = 65536;
     bool recording_ = true;

@@ -1,5 +1,6 @@
 // Camera-facing quads, screen quads and ARGB colour arithmetic shared by
-// particles, sprites and objects. Every quad is one flushed four-vertex strip.
+// particles, sprites and objects. Every quad is one flushed four-vertex strip,
+// but for a chain's quads, which share one strip.
 #include "src/OBJECT/ObjectFramework.h"
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -39,32 +40,54 @@ void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, boo
     out[3] = {c.x + w, y1, c.z + d};
 }
 
-// The corners are in view space: drawn under an identity matrix.
-void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour,
-                 int translucent) {
-    KwTexturedVertex strip[4];
-    for (int i = 0; i < 4; ++i) strip[i] = {corners[i].x, corners[i].y, corners[i].z, u[i], v[i], colour};
+// The corners are in view space: drawn under an identity matrix. The strip
+// may hold several quads joined by repeated vertices.
+void SpriteStripVertices(const KwTexturedVertex* strip, int count, int translucent) {
     const int stripsWere = kwColoredPolygonsTranslucent();
     kwBeginColoredPolygons(translucent);
     kwPushMatrixStack();
     *kwGetCurrentMatrix() = kwIdentityMatrix();
-    kwDrawTexturedStrip(strip, 4);
+    kwDrawTexturedStrip(strip, count);
     kwPopMatrixStack();
     kwBeginColoredPolygons(stripsWere);
 }
 
+void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour,
+                 int translucent) {
+    KwTexturedVertex strip[4];
+    for (int i = 0; i < 4; ++i) strip[i] = {corners[i].x, corners[i].y, corners[i].z, u[i], v[i], colour};
+    SpriteStripVertices(strip, 4, translucent);
+}
+
+// A chain's quads go out as one strip per 64 quads: each quad after the first
+// is joined by repeating the last vertex before it and its own first vertex,
+// two empty triangles that keep every quad's winding. One draw in place of a
+// draw and a state change per point.
 void SpriteChain(const KwVector* points, int count, float d, float w, float h, Angle roll, std::uint32_t colour) {
     static const float u[4] = {0, 0, 1, 1};
     static const float v[4] = {0, 1, 0, 1};
+    constexpr int kQuads = 64;
+    KwTexturedVertex strip[kQuads * 6];
+    int used = 0, quads = 0;
     for (int i = 0; points && i < count; ++i) {
         KwVector c;
         kwTransformPoint(kwGetCurrentMatrix(), &c, &points[i], 0);
         if (c.z > 0.0f) continue;
         KwVector corners[4];
         SpriteCorners(c, d, w, h, roll, false, corners);
-        // Chains are glowing points and streaks: always blended.
-        SpriteStrip(corners, u, v, colour, 1);
+        if (quads > 0) {
+            strip[used] = strip[used - 1];
+            ++used;
+            strip[used++] = {corners[0].x, corners[0].y, corners[0].z, u[0], v[0], colour};
+        }
+        for (int k = 0; k < 4; ++k) strip[used++] = {corners[k].x, corners[k].y, corners[k].z, u[k], v[k], colour};
+        if (++quads == kQuads) {
+            // Chains are glowing points and streaks: always blended.
+            SpriteStripVertices(strip, used, 1);
+            used = quads = 0;
+        }
     }
+    if (used > 0) SpriteStripVertices(strip, used, 1);
 }
 
 std::uint32_t ColourChannel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class SpriteTest : public drawstatetest::NullLibrary {
@@ -32,13 +35,31 @@ TEST_F(SpriteTest, BillboardsBehindTheCameraAreNotDrawn) {
         EXPECT_EQ(Draws() > 0, c.drawn) << c.z << " " << c.roll;
         EXPECT_EQ(kwGetMatrixStackDepth(), 0) << "every push given back";
     }
+}
+
+// A chain's quads share one strip: the point behind the camera is skipped and
+// the others are joined by two empty triangles each; a long chain goes out
+// in strips of 64 quads.
+TEST_F(SpriteTest, ChainQuadsShareOneStrip) {
+    kwResetMatrixStack();
+    const auto drawnTriangles = [this] {
+        std::vector<std::string> draws;
+        for (const std::string& call : Null()->Calls())
+            if (call.rfind("DrawFromMemory", 0) == 0) draws.push_back(call.substr(call.find(' ', 15)));
+        return draws;
+    };
     const KwVector chain[3] = {{0, 0, -10}, {0, 0, 10}, {0, 0, -20}};
     Null()->ClearCalls();
-    SpriteChainDraw(chain, 3, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
-    const std::size_t two = Draws();
-    Null()->ClearCalls();
     SpriteChainDraw(chain, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
-    EXPECT_EQ(two, 2 * Draws()) << "the point behind the camera is skipped";
+    EXPECT_EQ(drawnTriangles(), std::vector<std::string>{" 2 24"}) << "one quad: two triangles";
+    Null()->ClearCalls();
+    SpriteChainDraw(chain, 3, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(drawnTriangles(), std::vector<std::string>{" 8 24"}) << "two quads, joined";
+    std::vector<KwVector> longChain(70, KwVector{0, 0, -10});
+    Null()->ClearCalls();
+    SpriteChainDraw(longChain.data(), 70, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(drawnTriangles(), (std::vector<std::string>{" 380 24", " 32 24"})) << "64 quads, then 6";
+    EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 }
 
 // A sprite blends as its own render state asks, whether the translucent
