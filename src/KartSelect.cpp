@@ -52,6 +52,8 @@ TextureHolder* KartLabelPicture = nullptr;
 // The course list's title across the two label pieces, by text language 2 to 5.
 constexpr float KartLabelWidths[4] = {526.08f, 440.32f, 407.68f, 409.6f};
 constexpr float KartLabelPieceWidth = 327.68f;
+// The screen quads' depth (0 near, 1 far): where the title's frames stand (-10).
+constexpr float KartQuadDepth = 1.0f / 9.0f;
 
 // The driver table "player00": 16 bytes a row, row = driver + 6 for the other kart.
 const std::uint8_t* KartDriverTable() {
@@ -137,9 +139,9 @@ void KartLabelDraw(float alpha) {
     const float total = KartLabelWidths[std::clamp<int>(TextLanguage, 2, 5) - 2];
     const float left = 320.0f - total / 2.0f;
     const float s1 = KartLabelPieceWidth / 512.0f;
-    MenuQuadQueue(KartLabelPicture, left, 104.0f, KartLabelPieceWidth, 32.0f, -0.1f, 0.0f, 0.0f, s1, 32.0f / 512.0f,
+    MenuQuadQueue(KartLabelPicture, left, 104.0f, KartLabelPieceWidth, 32.0f, KartQuadDepth, 0.0f, 0.0f, s1, 32.0f / 512.0f,
                   KartAlphaColour(alpha));
-    MenuQuadQueue(KartLabelPicture, left + total - KartLabelPieceWidth, 104.0f, KartLabelPieceWidth, 32.0f, -0.1f,
+    MenuQuadQueue(KartLabelPicture, left + total - KartLabelPieceWidth, 104.0f, KartLabelPieceWidth, 32.0f, KartQuadDepth,
                   0.0f, 32.0f / 512.0f, s1, 64.0f / 512.0f, KartAlphaColour(alpha));
 }
 
@@ -242,7 +244,7 @@ void kartRaceDisplay(Task*) {
             const MenuStrip strip = {KartRaceFrames(), 8, 3, at, KartRaceListDraw};
             if (strip.frames) DrawSpriteStrip(&strip);
         } else if (KartTitlePicture) {
-            MenuQuadQueue(KartTitlePicture, 59.0f, 35.0f, 468.1143f, 32.0f, -0.1f, 0.0f, 35.0f / 512.0f, 1.0f,
+            MenuQuadQueue(KartTitlePicture, 59.0f, 35.0f, 468.1143f, 32.0f, KartQuadDepth, 0.0f, 35.0f / 512.0f, 1.0f,
                           70.0f / 512.0f, KartAlphaColour(a.titleAlpha));
         }
     }

@@ -4,8 +4,6 @@
 #include "src/card/Card.h"
 #include "tests/frontend/src/FrontEndOnDevice.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace battlepixeltest {
 namespace {
@@ -59,21 +57,6 @@ protected:
         BattleAStateBlock.characters[c].offered = offered ? 1 : 0;
         run_.FramesUntil([] { return false; }, 1);
     }
-    void Keep(const char* name) const {
-        const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES");
-        if (!keep) return;
-        const std::string path = std::string(keep) + "/" + name + ".ppm";
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fprintf(f, "P6 640 480 255\n");
-            for (int y = 0; y < 480; ++y)
-                for (int x = 0; x < 640; ++x) {
-                    const Rgba p = run_.At(static_cast<float>(x), static_cast<float>(y));
-                    std::fwrite(p.data(), 1, 3, f);
-                }
-            std::fclose(f);
-        }
-    }
-
     odytest::FrontEndOnDevice run_;
 };
 
@@ -81,10 +64,10 @@ TEST_F(BattlePixels, ACharacterNotOnOfferIsDarkerThanOnOffer) {
     // Runner 8 stands in the middle of the field, in full view of this camera.
     constexpr int c = 8;
     Offer(c, true);
-    Keep("battleA-offered");
+    run_.KeepPicture("battleA-offered");
     const int offered = BodyBrightness(c);
     Offer(c, false);
-    Keep("battleA-not-offered");
+    run_.KeepPicture("battleA-not-offered");
     const int dim = BodyBrightness(c);
     ASSERT_GT(offered, 0) << "the character is drawn";
     EXPECT_LT(dim * 10, offered * 7) << "offered " << offered << ", not offered " << dim;
