@@ -7,7 +7,6 @@
 #include "platform/app/MainWindow.h"
 #include "platform/config/LaunchConfig.h"
 #include "platform/memory/DeferredFree.h"
-#include "src/FrontEnd.h"
 
 #include <SDL.h>
 
@@ -48,9 +47,6 @@ int WinMain(AppInstanceHandle instance, AppInstanceHandle, const char* commandLi
     ScreenWidth = static_cast<float>(settings->width);
     ScreenHeight = static_cast<float>(settings->height);
     VibrationEnabled = static_cast<uint8_t>(settings->vibrate[0] & 0xFF);
-    // A 50 Hz display shows five frames where the game's logic wants six: the
-    // options offer the 50 Hz mode the first time they open.
-    DisplayRateAsk = settings->refreshRate == 50 ? 1 : 0;
 
     ApplyLauncherLanguage(LaunchConfig::ReadLanguage());
 

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,10 @@ protected:
     void StartOnTheTitle(std::initializer_list<const char*> saves = {"TAVIK2B__S07"}) {
         tree_ = std::make_unique<GameTree>(saves);
         cwd_ = std::make_unique<ScopedCwd>(tree_->root());
+        if (!userConfig_.empty()) {
+            std::filesystem::create_directories(tree_->root() / "Config");
+            std::ofstream(tree_->root() / "Config" / "UserConfig.cfg") << userConfig_;
+        }
         SaveSlotSelected = -1;
         SaveFileName(1);
         SavePath = SaveFilePathS();
@@ -79,6 +84,8 @@ protected:
 
     std::unique_ptr<GameTree> tree_;
     std::unique_ptr<ScopedCwd> cwd_;
+    // The launcher's settings the run starts with (Config/UserConfig.cfg), none when empty.
+    std::string userConfig_;
 };
 
 } // namespace odytest
