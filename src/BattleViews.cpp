@@ -195,7 +195,7 @@ void BattleAPlayerMarkDraw(int player, int c, const BattleATag& tag) {
     BattleAFrameDraw(frame, tag.scale, at, 0x22u);
     if (!s.characters[c].costumeAvailable) return;
     // The highlight and the ring sit just above the tag.
-    const float highlight[3] = {tag.x, tag.y - 80.0f * tag.scale, -59.0f};
+    const float highlight[3] = {tag.x, tag.y - 40.0f * tag.scale, -59.0f};
     BattleAFrameDraw(72, tag.scale, highlight, 0x22u);
     const std::uint32_t blend = kwMaterialBlendWord;
     kwMaterialBlendWord = (blend & 0x03FFFFFFu) | (4u << 29) | (1u << 26);

@@ -60,10 +60,12 @@ protected:
     }
     // Back to the top list, down to the options, on to the options screen.
     void ToTheOptions() {
-        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
-        for (int i = 0; i < 4; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }, 200));
+        for (int i = 0; i < 8 && NewMenuState.pages[NewMenuPageTop].cursor != 4; ++i)
+            Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_EQ(NewMenuState.pages[NewMenuPageTop].cursor, 4) << "the options entry";
         Tap(SDL_CONTROLLER_BUTTON_A);
-        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200));
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200)) << MenuSubState;
         for (int i = 0; i < 8 && NewMenuState.pages[NewMenuPageOptions].cursor != 4; ++i)
             Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
         ASSERT_EQ(NewMenuState.pages[NewMenuPageOptions].cursor, 4) << "the options screen's entry";

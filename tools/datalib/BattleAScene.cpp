@@ -49,12 +49,12 @@ struct BattleAFrameTable {
         for (int i = 41; i <= 50; ++i) frame(i, 24, 32, 4);
         // The tags, the highlight and the ring are drawn in the scene at the
         // characters' tag scales (0.05 and 0.09 scene units a frame unit).
-        for (int i = 51; i <= 54; ++i) frame(i, 128, 64, 5);
-        for (int i = 74; i <= 89; ++i) frame(i, 128, 64, 5);
+        for (int i = 51; i <= 54; ++i) frame(i, 64, 32, 5);
+        for (int i = 74; i <= 89; ++i) frame(i, 64, 32, 5);
         frame(56, 20, 20, 6);
         frame(57, 20, 20, 6);
-        frame(58, 96, 96, 7);
-        frame(72, 96, 96, 7);
+        frame(58, 48, 48, 7);
+        frame(72, 48, 48, 7);
     }
 };
 const BattleAFrameTable BattleAFrames;
