@@ -4,7 +4,6 @@
 #include "src/card/Card.h"
 #include "tests/frontend/src/FrontEndOnDevice.h"
 
-
 namespace battlepixeltest {
 namespace {
 
@@ -57,6 +56,7 @@ protected:
         BattleAStateBlock.characters[c].offered = offered ? 1 : 0;
         run_.FramesUntil([] { return false; }, 1);
     }
+
     odytest::FrontEndOnDevice run_;
 };
 

@@ -4,7 +4,6 @@
 #include "src/card/Card.h"
 #include "tests/frontend/src/FrontEndOnDevice.h"
 
-
 namespace kartpixeltest {
 namespace {
 
@@ -32,6 +31,7 @@ protected:
         SaveBlockLive = SaveBlock{};
         TextLanguage = 1;
     }
+
     odytest::FrontEndOnDevice run_;
 };
 
