@@ -42,8 +42,19 @@ protected:
         tree_ = std::make_unique<GameTree>(saves);
         cwd_ = std::make_unique<ScopedCwd>(tree_->root());
         if (!userConfig_.empty()) {
-            std::filesystem::create_directories(tree_->root() / "Config");
-            std::ofstream(tree_->root() / "Config" / "UserConfig.cfg") << userConfig_;
+            // The tree's own settings folder: a link to the sample's would
+            // carry this run's settings into every later run.
+            namespace fs = std::filesystem;
+            const fs::path config = tree_->root() / "Config";
+            if (fs::is_symlink(config)) {
+                const fs::path shared = fs::read_symlink(config);
+                fs::remove(config);
+                fs::create_directory(config);
+                for (const fs::directory_entry& entry : fs::directory_iterator(shared))
+                    if (entry.path().filename() != "UserConfig.cfg") fs::copy(entry.path(), config / entry.path().filename());
+            }
+            fs::create_directories(config);
+            std::ofstream(config / "UserConfig.cfg") << userConfig_;
         }
         SaveSlotSelected = -1;
         SaveFileName(1);
