@@ -5,6 +5,8 @@
 #include "src/FrontEndInternal.h"
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwObject.h"
 #include "platform/resource/PakTexture.h"
@@ -121,15 +123,19 @@ void BattleAJoinPieceDraw(const BattleAJoinPiece& piece, float alpha) {
 // The label place of each player: the character's name, rating and text.
 const float BattleALabelPlaces[2][2] = {{40.0f, 250.0f}, {400.0f, 250.0f}};
 
-// Where each character stands in the scene, and the height above its place
-// at which its player tag shows (the big characters stand taller).
+// Where each character stands in the scene, and its player tag: the anchor
+// height above the character's root, the tag's offset (frame units, upward
+// when negative) and its scale (scene units a frame unit). The big
+// characters stand taller and carry larger tags.
 struct BattleAPlace {
-    float x, y, z, labelHeight;
+    float x, y, z, labelHeight, labelOffset, labelScale;
 };
 constexpr BattleAPlace BattleAPlaces[BattleACharacterCount] = {
-    {-18.5f, 0, -4.5f, 11}, {-14.5f, 0, 3, 11}, {12, 0, -17, 24},  {11, 0, 17, 22},  {-12, 0, -12, 11},
-    {-14, 0, 12, 11},       {3, 0, -8, 11},     {4, 0, 8, 11},     {-2, 0, -2, 11},  {24.5f, 0, 1.5f, 11},
-    {34.5f, 0, -8.5f, 22},  {42, 0, 6, 22},     {-5, 0, 0, 11},    {-5, 0, -18, 11}, {-5, 0, 18, 11},
+    {-18.5f, 0, -4.5f, 11, -3, 0.05f}, {-14.5f, 0, 3, 11, -3, 0.05f},   {12, 0, -17, 24, -30, 0.09f},
+    {11, 0, 17, 22, -30, 0.09f},       {-12, 0, -12, 11, -3, 0.05f},    {-14, 0, 12, 11, -3, 0.05f},
+    {3, 0, -8, 11, -3, 0.05f},         {4, 0, 8, 11, -3, 0.05f},        {-2, 0, -2, 11, -3, 0.05f},
+    {24.5f, 0, 1.5f, 11, -3, 0.05f},   {34.5f, 0, -8.5f, 22, -30, 0.09f}, {42, 0, 6, 22, -30, 0.09f},
+    {-5, 0, 0, 11, -3, 0.05f},         {-5, 0, -18, 11, -3, 0.05f},     {-5, 0, 18, 11, -3, 0.05f},
 };
 constexpr int BattleADrawOrder[BattleACharacterCount] = {0, 1, 4, 5, 7, 8, 12, 13, 14, 6, 2, 3, 10, 11, 9};
 
@@ -156,11 +162,28 @@ void BattleACharacterDraw(int c) {
     kwPopMatrixStack();
 }
 
+// The tag anchors the node hook recorded while the characters were drawn:
+// each character's point `labelHeight` above its root node in view space, so
+// a tag follows its character's jumps and hops.
+struct BattleAAnchor {
+    KwVector view;
+    bool recorded;
+};
+BattleAAnchor BattleAAnchors[BattleACharacterCount] = {};
+int BattleAHookCharacter = -1;
+
+void BattleALabelNodeHook(KwObject* node) {
+    const int c = BattleAHookCharacter;
+    if (c < 0 || c >= BattleACharacterCount || !BattleACharaRecords || node != BattleACharaRecords[c].object) return;
+    const KwVector local = {0.0f, BattleAPlaces[c].labelHeight, 0.0f};
+    kwTransformPoint(kwGetCurrentMatrix(), &BattleAAnchors[c].view, &local, 0);
+    BattleAAnchors[c].recorded = true;
+}
+
 // Over the character a player points at: the player's tag (its costume form
 // while the costume is chosen), and while a costume is on offer the
-// highlight and the turning ring. `at` is the character's tag anchor on the
-// screen.
-void BattleAPlayerMarkDraw(int player, int c, const float* at) {
+// highlight and the turning ring, all at the character's tag scale.
+void BattleAPlayerMarkDraw(int player, int c, const BattleATag& tag) {
     const BattleAState& s = BattleAStateBlock;
     const float alpha = BattleAAnim.labelAlpha[c];
     const bool costume = s.characters[c].costumeChosen != 0;
@@ -168,20 +191,22 @@ void BattleAPlayerMarkDraw(int player, int c, const float* at) {
     int frame = (costume ? 53 : 51) + player;
     if (TextLanguage >= 2 && TextLanguage <= 5) frame = 74 + (TextLanguage - 2) * 4 + (costume ? 2 : 0) + player;
     MenuMaterialScope::Set(alpha);
-    const float tag[3] = {at[0], at[1], -60.0f};
-    BattleAFrameDraw(frame, 1.0f, tag, 0x22u);
+    const float at[3] = {tag.x, tag.y, -60.0f};
+    BattleAFrameDraw(frame, tag.scale, at, 0x22u);
     if (!s.characters[c].costumeAvailable) return;
-    const float highlight[3] = {at[0], at[1] + 28.0f, -59.0f};
-    BattleAFrameDraw(72, 0.5f, highlight, 0x22u);
+    // The highlight and the ring sit just above the tag.
+    const float highlight[3] = {tag.x, tag.y - 40.0f * tag.scale, -59.0f};
+    BattleAFrameDraw(72, tag.scale, highlight, 0x22u);
     const std::uint32_t blend = kwMaterialBlendWord;
     kwMaterialBlendWord = (blend & 0x03FFFFFFu) | (4u << 29) | (1u << 26);
-    MenuFrameDraw(BattleAFrameSet(), 58, highlight, 0.5f, 0.5f, static_cast<Angle>(BattleAAnim.ringAngle), 0x22u);
+    MenuFrameDraw(BattleAFrameSet(), 58, highlight, tag.scale, tag.scale, static_cast<Angle>(BattleAAnim.ringAngle),
+                  0x22u);
     kwMaterialBlendWord = (blend & 0x03FFFFFFu) | (4u << 29) | (5u << 26);
 }
 
 // The 3D scene: the view from the kind's camera motion, the cursors under
-// the characters the players point at, the characters in their order, then
-// the players' marks over them.
+// the characters the players point at, the characters in their order (the
+// node hook noting each one's tag anchor), then the players' marks over them.
 void BattleASceneDraw() {
     const BattleAState& s = BattleAStateBlock;
     BattleAAnimValues& a = BattleAAnim;
@@ -194,18 +219,12 @@ void BattleASceneDraw() {
     LightSetEntry(0, &lit);
     LightSetEntry(1, &dim);
     LightSelect(0);
+    // The menus' sprites switch the renderer's model lighting off between
+    // frames behind the chunk drawer's back: without a fresh chunk state the
+    // models would keep it off and every character would show unlit.
+    kwResetChunkDrawState();
     KwTexList* list = BattleACharaTexList();
     if (list) kwSetTextureList(list);
-    // The tag anchors, projected before any model moves the matrix.
-    float anchors[2][2] = {};
-    bool anchored[2] = {false, false};
-    for (int player = 0; player < 2; ++player) {
-        const int c = s.playerCursor[player];
-        if (c < 0 || c >= BattleACharacterCount) continue;
-        const BattleAPlace& p = BattleAPlaces[c];
-        const KwVector point = {p.x, p.y + p.labelHeight, p.z};
-        anchored[player] = kwProjectToScreen(&point, anchors[player]) != 0;
-    }
     if (BattleACursorModels) {
         // A choosing player's cursor turns: its plate one way, its block the other.
         for (int player = 0; player < 2; ++player) {
@@ -228,19 +247,51 @@ void BattleASceneDraw() {
             kwPopMatrixStack();
         }
     }
+    for (BattleAAnchor& anchor : BattleAAnchors) anchor.recorded = false;
     if (BattleACharaRecords) {
+        const KwNodeHook previousHook = kwNodeHook;
+        kwSetNodeHook(BattleALabelNodeHook);
         for (const int c : BattleADrawOrder) {
             LightSelect(s.characters[c].offered ? 0 : 1);
+            BattleAHookCharacter = c;
             BattleACharacterDraw(c);
         }
+        BattleAHookCharacter = -1;
+        kwSetNodeHook(previousHook);
     }
     LightSetEntry(0, &kept[0]);
     LightSetEntry(1, &kept[1]);
     LightSelect(0);
     if (a.cameraFrame <= 2.0f || s.kindPanelShown) return;
-    for (int player = 0; player < 2; ++player)
-        if (anchored[player]) BattleAPlayerMarkDraw(player, s.playerCursor[player], anchors[player]);
+    for (int player = 0; player < 2; ++player) {
+        BattleATag tag;
+        const int c = s.playerCursor[player];
+        if (BattleATagOf(c, &tag)) BattleAPlayerMarkDraw(player, c, tag);
+    }
 }
+
+} // namespace
+
+bool BattleATagOf(int c, BattleATag* tag) {
+    if (c < 0 || c >= BattleACharacterCount || !BattleAAnchors[c].recorded) return false;
+    // The anchor through the scene's projection onto the screen, and the size
+    // of one scene unit there, which scales the tag like the scene around it.
+    const KwVector& v = BattleAAnchors[c].view;
+    const float* p = kwGetScreenProjection().m;
+    const float w = v.z * p[11];
+    // Behind the camera there is no tag to show.
+    if (!(w > 0.0f)) return false;
+    float viewport[4];
+    kwGetViewportRect(viewport);
+    const float unit = 0.5f * viewport[3] * p[5] / w;
+    const BattleAPlace& place = BattleAPlaces[c];
+    tag->scale = place.labelScale * unit;
+    tag->x = viewport[0] + (1.0f + v.x * p[0] / w) * viewport[2] * 0.5f;
+    tag->y = viewport[1] + (1.0f - v.y * p[5] / w) * viewport[3] * 0.5f + place.labelOffset * tag->scale;
+    return true;
+}
+
+namespace {
 
 // ---- battleB ------------------------------------------------------------------------------------
 constexpr int BattleBFrameCount = 117;

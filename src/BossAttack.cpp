@@ -123,7 +123,8 @@ void BossAttackDisplay(Task*) {
         const MenuStrip strip = {BossAttackFrames, 1, 3, at, BossAttackListDraw};
         DrawSpriteStrip(&strip);
     } else if (BossAttackTitlePicture) {
-        MenuQuadQueue(BossAttackTitlePicture, 59.0f, 35.0f, 468.0f, 32.0f, -0.1f, 0.0f, 0.137f, 1.0f, 0.205f,
+        // A screen quad's depth runs 0 (near) to 1: where the title's frames stand (-10).
+        MenuQuadQueue(BossAttackTitlePicture, 59.0f, 35.0f, 468.0f, 32.0f, 1.0f / 9.0f, 0.0f, 0.137f, 1.0f, 0.205f,
                       0xFFFFFF00u | static_cast<std::uint32_t>(a * 255.0f));
     }
     const int course = std::clamp<int>(b.cursor, 0, 2);

@@ -256,6 +256,9 @@ void DrawSpriteStrip(const MenuStrip* strip);
 extern float MenuThemeColour[4];
 void MenuThemeColourUpdate();
 void OptionsTvModulesActivate();
+// Set by the start-up when the display refreshes at 50 Hz: the first time the
+// options open they ask for the display rate (screen 7) before the ring shows.
+extern std::uint8_t DisplayRateAsk;
 
 // ---- backdrop and fade manager --------------------------------------------------------------------------
 struct ScreenEffectBlock {

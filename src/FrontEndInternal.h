@@ -748,6 +748,13 @@ void battleAExec(Task* task);
 void battleADisplay(Task* task);
 // The frames of a win counter's digits (hundreds and tens only when shown).
 int BattleAWinDigits(std::int32_t wins, int* frames);
+// Where a character's player tag shows in the last drawn scene: the screen
+// point (640 x 480) and the tag's scale there; false when the character was
+// not drawn or stands behind the camera.
+struct BattleATag {
+    float x, y, scale;
+};
+bool BattleATagOf(int c, BattleATag* tag);
 
 struct BattleBState {
     MenuBlockHead head;

@@ -42,6 +42,19 @@ constexpr KartRaceArchive KartRaceArchives[3] = {{"kartRace", "texlist_kartRace"
 
 KwTexAnim* KartRaceFrames() { return DataDllLookupTexAnims("kartRacePvr", KartRaceFrameCount); }
 
+// The pictures the select loads by path: the frame picture of every
+// language, and for text languages 2 to 5 the title and the course list's
+// label (a language without its own leaves those null and draws no text).
+TextureHolder* KartFramePicture = nullptr;
+TextureHolder* KartTitlePicture = nullptr;
+TextureHolder* KartLabelPicture = nullptr;
+
+// The course list's title across the two label pieces, by text language 2 to 5.
+constexpr float KartLabelWidths[4] = {526.08f, 440.32f, 407.68f, 409.6f};
+constexpr float KartLabelPieceWidth = 327.68f;
+// The screen quads' depth (0 near, 1 far): where the title's frames stand (-10).
+constexpr float KartQuadDepth = 1.0f / 9.0f;
+
 // The driver table "player00": 16 bytes a row, row = driver + 6 for the other kart.
 const std::uint8_t* KartDriverTable() {
     return static_cast<const std::uint8_t*>(DataDllLookupAs("player00", DataKind::Bytes, KartDriverRows * 16));
@@ -115,6 +128,23 @@ void KartCourseRecordsDraw() {
     }
 }
 
+std::uint32_t KartAlphaColour(float alpha) {
+    return 0xFFFFFF00u | static_cast<std::uint32_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f);
+}
+
+// The course list's title in the other languages: the label picture's two
+// rows (the title's first and second half, 327.68 x 32 each on its 512
+// texels) side by side, the pair centred on x 320 over the language's width.
+void KartLabelDraw(float alpha) {
+    const float total = KartLabelWidths[std::clamp<int>(TextLanguage, 2, 5) - 2];
+    const float left = 320.0f - total / 2.0f;
+    const float s1 = KartLabelPieceWidth / 512.0f;
+    MenuQuadQueue(KartLabelPicture, left, 104.0f, KartLabelPieceWidth, 32.0f, KartQuadDepth, 0.0f, 0.0f, s1, 32.0f / 512.0f,
+                  KartAlphaColour(alpha));
+    MenuQuadQueue(KartLabelPicture, left + total - KartLabelPieceWidth, 104.0f, KartLabelPieceWidth, 32.0f, KartQuadDepth,
+                  0.0f, 32.0f / 512.0f, s1, 64.0f / 512.0f, KartAlphaColour(alpha));
+}
+
 void KartMessageDraw(int message) {
     const float at[3] = {0.0f, 400.0f, -12.0f};
     MenuMessageDraw(message, at, 1.0f);
@@ -138,11 +168,19 @@ void kartRaceLoad() {
     if (KartRaceState.head.loaded) return;
     for (const KartRaceArchive& a : KartRaceArchives)
         if (KwTexList* list = DataDllLookupTexList(a.list)) TexArchiveLoad(a.archive, list);
+    TextureHolderDelete(KartFramePicture);
+    KartFramePicture = TextureLoadByPath("VKC\\kartrace\\kartrace_waku0_1.dds");
+    MenuLanguagePictureLoad(KartTitlePicture, "VKC\\titlemenu\\title_%d.dds");
+    MenuLanguagePictureLoad(KartLabelPicture, "VKC\\kart_0%d\\kart_0%d.dds");
     KartRaceState.head.loaded = 1;
 }
 
 void kartRaceUnload() {
     if (!KartRaceState.head.loaded) return;
+    TextureHolderDelete(KartFramePicture);
+    TextureHolderDelete(KartTitlePicture);
+    TextureHolderDelete(KartLabelPicture);
+    KartFramePicture = KartTitlePicture = KartLabelPicture = nullptr;
     for (const KartRaceArchive& a : KartRaceArchives)
         if (KwTexList* list = DataDllLookupTexList(a.list)) kwReleaseTextureList(list);
     KartRaceState.head.loaded = 0;
@@ -201,9 +239,14 @@ void kartRaceDisplay(Task*) {
     const MenuMaterialScope saved;
     if (a.titleAlpha > 0.0f) {
         MenuMaterialScope::Set(a.titleAlpha);
-        const float at[3] = {KartNarrow() ? 120.0f : 200.0f, 50.0f, -10.0f};
-        const MenuStrip strip = {KartRaceFrames(), 8, 3, at, KartRaceListDraw};
-        if (strip.frames) DrawSpriteStrip(&strip);
+        if (TextLanguage <= 1) {
+            const float at[3] = {KartNarrow() ? 120.0f : 200.0f, 50.0f, -10.0f};
+            const MenuStrip strip = {KartRaceFrames(), 8, 3, at, KartRaceListDraw};
+            if (strip.frames) DrawSpriteStrip(&strip);
+        } else if (KartTitlePicture) {
+            MenuQuadQueue(KartTitlePicture, 59.0f, 35.0f, 468.1143f, 32.0f, KartQuadDepth, 0.0f, 35.0f / 512.0f, 1.0f,
+                          70.0f / 512.0f, KartAlphaColour(a.titleAlpha));
+        }
     }
     if (a.panelsAlpha > 0.0f) {
         KartPanelDraw(0, a.panelsAlpha);
@@ -213,9 +256,13 @@ void kartRaceDisplay(Task*) {
     if (a.courseAlpha > 0.0f) {
         MenuMaterialScope::Set(a.courseAlpha);
         KartRaceDraw(45, 260.0f, 135.0f, -10.0f);
-        const float at[3] = {257.0f, 120.0f, -11.0f};
-        const MenuStrip strip = {KartRaceFrames(), 28, 3, at, KartRaceListDraw};
-        if (strip.frames) DrawSpriteStrip(&strip);
+        if (TextLanguage <= 1) {
+            const float at[3] = {257.0f, 120.0f, -11.0f};
+            const MenuStrip strip = {KartRaceFrames(), 28, 3, at, KartRaceListDraw};
+            if (strip.frames) DrawSpriteStrip(&strip);
+        } else if (KartLabelPicture) {
+            KartLabelDraw(a.courseAlpha);
+        }
         static const std::int32_t rows[3][2] = {{27, 26}, {27, 26}, {27, 26}};
         std::int32_t top = 0;
         std::int32_t row = k.course;

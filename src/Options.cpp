@@ -411,6 +411,8 @@ bool OptionsStickAt(int condition) {
 
 } // namespace
 
+std::uint8_t DisplayRateAsk = 0;
+
 KwTexList OptionsTexList = {OptionsNames, 12};
 
 void OptionsCreate() {
@@ -616,6 +618,15 @@ std::int32_t OptionsScreenUpdate() {
     MenuThemeStickUnlock();
     switch (MenuSubState) {
     case 0:
+        // Asked at start-up (a display that refreshes at 50 Hz), the display
+        // rate is chosen once before the ring shows; that screen comes back
+        // here with the question answered.
+        if (DisplayRateAsk && !OptionsInPause()) {
+            DisplayRateAsk = 0;
+            OptionsTvModulesActivate();
+            MenuScreenId = 7;
+            break;
+        }
         s.head.shown = 1;
         s.backgroundShown = 1;
         s.ringShown = 1;

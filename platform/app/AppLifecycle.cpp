@@ -138,6 +138,9 @@ bool AppInit(SDL_Window* window, const HeadlessControls& controls) {
     request.fullScreen = FullScreenMode > 0 ? 1 : 0;
     request.verticalSync = 1;
     request.refreshRate = settings ? settings->refreshRate : kDefaultRefreshRate;
+    // A 50 Hz display shows five frames where the game's logic wants six: the
+    // options offer the 50 Hz mode the first time they open.
+    DisplayRateAsk = request.refreshRate == 50 ? 1 : 0;
     request.adapter = settings ? settings->display : kDefaultDisplay;
     request.multisample = settings ? settings->multisampleCode : 0;
     if (!AppCallCreateRenderDevice(request, controls.nullDevice)) return false;

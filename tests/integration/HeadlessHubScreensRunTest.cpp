@@ -5,8 +5,8 @@
 // side's course refused, the hero's started as its boss sequence), and the
 // emblem results (a row starts the stage's first missing mission, and the
 // screen comes back after it), and the sound test (the hub's music, heard on
-// the way, plays from its category and stops). The display-rate setting has
-// no way in from the menus: a test frame opens it over the options.
+// the way, plays from its category and stops). On a 50 Hz display the
+// options ask for the display rate once before their ring.
 #include "src/Cart/Cart.h"
 #include "src/FrontEndInternal.h"
 #include "src/card/Card.h"
@@ -36,6 +36,7 @@ protected:
         KartMenuResults = {};
         MissionNumber = 0;
         HalfRateMode = 0;
+        DisplayRateAsk = 0;
         StoryReset();
     }
     // From the title, the sample file loaded, on the hub's single-player list.
@@ -56,6 +57,19 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200));
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(FramesUntil([] { return MenuSubState == 10; }, 200));
+    }
+    // Back to the top list, down to the options, on to the options screen.
+    void ToTheOptions() {
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2 && !NewMenuState.head.busy; }, 200));
+        for (int i = 0; i < 8 && NewMenuState.pages[NewMenuPageTop].cursor != 4; ++i)
+            Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_EQ(NewMenuState.pages[NewMenuPageTop].cursor, 4) << "the options entry";
+        Tap(SDL_CONTROLLER_BUTTON_A);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 200)) << MenuSubState;
+        for (int i = 0; i < 8 && NewMenuState.pages[NewMenuPageOptions].cursor != 4; ++i)
+            Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_EQ(NewMenuState.pages[NewMenuPageOptions].cursor, 4) << "the options screen's entry";
+        Tap(SDL_CONTROLLER_BUTTON_A);
     }
     // The single-player entry `entry` from the list's first one.
     void OpenSingle(int entry, int screen) {
@@ -249,14 +263,14 @@ TEST_F(HeadlessHubScreensRun, TheSoundTestPlaysTheHubsMusicHeardOnTheWayAndStops
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 10; }, 300)) << "on the extras list";
 }
 
-TEST_F(HeadlessHubScreensRun, TheDisplayRateSettingSetsTheRateAndReturnsToTheOptions) {
-    ASSERT_NO_FATAL_FAILURE(ToTheSinglePlayerList());
-    Tap(SDL_CONTROLLER_BUTTON_B);
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 200));
-    NewMenuHide();
-    OptionsTvModulesActivate();
-    MenuScreenId = 7;
-    ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3 && !TvSettingState.head.busy; }, 300));
+// Started on a 50 Hz display (the launcher's refresh rate), the hub's options
+// ask for the display rate before their ring, once.
+TEST_F(HeadlessHubScreensRun, OnA50HzDisplayTheOptionsAskForTheDisplayRateOnce) {
+    userConfig_ = R"(<UserConfig RefreshRate="50"/>)";
+    ASSERT_NO_FATAL_FAILURE(StartOnTheHub());
+    EXPECT_EQ(DisplayRateAsk, 1);
+    ASSERT_NO_FATAL_FAILURE(ToTheOptions());
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 7 && MenuSubState == 3 && !TvSettingState.head.busy; }, 300));
     EXPECT_EQ(TvSettingState.cursor, 2) << "the 60 Hz rate runs";
     Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
     const std::string page = Shot("display_rate.png");
@@ -267,6 +281,15 @@ TEST_F(HeadlessHubScreensRun, TheDisplayRateSettingSetsTheRateAndReturnsToTheOpt
     Tap(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(HalfRateMode, 2);
     ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6 && MenuSubState == 3; }, 300)) << "the options";
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1; }, 300)) << "the hub";
+    // Asked once: the options open on their ring from now on.
+    bool asked = false;
+    watch_ = [&asked] { asked = asked || MenuScreenId == 7; };
+    ASSERT_NO_FATAL_FAILURE(ToTheOptions());
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6 && MenuSubState == 3; }, 300));
+    watch_ = nullptr;
+    EXPECT_FALSE(asked);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,21 @@ protected:
     void StartOnTheTitle(std::initializer_list<const char*> saves = {"TAVIK2B__S07"}) {
         tree_ = std::make_unique<GameTree>(saves);
         cwd_ = std::make_unique<ScopedCwd>(tree_->root());
+        if (!userConfig_.empty()) {
+            // The tree's own settings folder: a link to the sample's would
+            // carry this run's settings into every later run.
+            namespace fs = std::filesystem;
+            const fs::path config = tree_->root() / "Config";
+            if (fs::is_symlink(config)) {
+                const fs::path shared = fs::read_symlink(config);
+                fs::remove(config);
+                fs::create_directory(config);
+                for (const fs::directory_entry& entry : fs::directory_iterator(shared))
+                    if (entry.path().filename() != "UserConfig.cfg") fs::copy(entry.path(), config / entry.path().filename());
+            }
+            fs::create_directories(config);
+            std::ofstream(config / "UserConfig.cfg") << userConfig_;
+        }
         SaveSlotSelected = -1;
         SaveFileName(1);
         SavePath = SaveFilePathS();
@@ -79,6 +95,8 @@ protected:
 
     std::unique_ptr<GameTree> tree_;
     std::unique_ptr<ScopedCwd> cwd_;
+    // The launcher's settings the run starts with (Config/UserConfig.cfg), none when empty.
+    std::string userConfig_;
 };
 
 } // namespace odytest

@@ -47,12 +47,14 @@ struct BattleAFrameTable {
         for (int i = 20; i <= 32; ++i) frame(i, 180, 28, 9);
         for (int i = 33; i <= 39; ++i) frame(i, 72, 72, 3);
         for (int i = 41; i <= 50; ++i) frame(i, 24, 32, 4);
-        for (int i = 51; i <= 54; ++i) frame(i, 48, 24, 5);
-        for (int i = 74; i <= 89; ++i) frame(i, 48, 24, 5);
+        // The tags, the highlight and the ring are drawn in the scene at the
+        // characters' tag scales (0.05 and 0.09 scene units a frame unit).
+        for (int i = 51; i <= 54; ++i) frame(i, 64, 32, 5);
+        for (int i = 74; i <= 89; ++i) frame(i, 64, 32, 5);
         frame(56, 20, 20, 6);
         frame(57, 20, 20, 6);
-        frame(58, 64, 64, 7);
-        frame(72, 64, 64, 7);
+        frame(58, 48, 48, 7);
+        frame(72, 48, 48, 7);
     }
 };
 const BattleAFrameTable BattleAFrames;
@@ -87,6 +89,10 @@ void TexturedBoxBuild(TexturedBox& box, const std::array<float, 3>& low, const s
                       std::uint16_t texture) {
     box.desc = chunkbuild::BoxModel(low, high, texture);
     chunkbuild::ModelDesc& d = box.desc;
+    // A lit model's diffuse material: opaque white (source alpha over
+    // inverse source alpha), so the scene's lights alone set its shade.
+    const std::uint16_t material[4] = {static_cast<std::uint16_t>(17 | (0x25 << 8)), 2, 0xFFFF, 0xFFFF};
+    d.polygonWords.insert(d.polygonWords.begin(), material, material + 4);
     box.model = {d.vertexWords.data(), d.polygonWords.data(), {d.centre[0], d.centre[1], d.centre[2]}, d.radius};
 }
 

@@ -764,6 +764,25 @@ bool BuildKartBossPictures(const std::filesystem::path& gd) {
                                     {"kart_window", 0xA0203040u}}))
         kart.push_back(picture);
     if (!FrontPackWrite(gd, "kartRace", 0x9900, kart)) return false;
+    // The frame picture of every language, and the course list's heading of
+    // French and German only (the other languages have no label picture): its
+    // two halves on the first two 32-texel rows of a 512 x 512 picture, blue
+    // letters on clear texels. The select draws the pieces overlapping, so the
+    // first half's letters keep to the part the second leaves uncovered.
+    if (!FrontVkcPack(gd, "kartrace", {MenuDds("kartrace\\kartrace_waku0_1.dds", 0x203050C0u, 64, 64)})) return false;
+    static const struct {
+        int language, firstWidth;
+        const char* halves[2];
+    } kartLabels[2] = {{2, 198, {"CHOIX DU", "CIRCUIT"}}, {4, 80, {"KURS", "WAHL"}}};
+    for (const auto& label : kartLabels) {
+        const std::string pack = "kart_0" + std::to_string(label.language);
+        const FrontPackPicture picture =
+            FrontCaptioned(pack, 512, 512,
+                           {{{0, 0, label.firstWidth, 32}, label.halves[0], 0xFF2060C0u, 0u},
+                            {{0, 32, 327, 32}, label.halves[1], 0xFF2060C0u, 0u}},
+                           3, 3);
+        if (!FrontVkcPack(gd, pack, {MenuDdsOf(pack + "\\" + pack + ".dds", picture)})) return false;
+    }
     // The boss attack's course rows are 40-texel rows of 256 x 256 pictures
     // (the cleared ones lit, the others dim), its title one line cut into
     // three 96 x 32 strips down its picture, and the times' window carries

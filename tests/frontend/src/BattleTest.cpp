@@ -154,6 +154,65 @@ TEST_F(BattleScreenTest, TheCharactersPageRunsTheKindsCameraAndTurnsTheChoosingC
     EXPECT_EQ(cursor.angles[1], chosen) << "a chosen player's cursor stops turning";
 }
 
+// The tag is placed where the node hook saw the character's root: it rises
+// with the character's jump when chosen, and the walkers' tags are drawn at
+// their larger scale, higher over their taller bodies.
+TEST_F(BattleScreenTest, TagsFollowTheCharactersNodesAtTheirOwnScale) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    Press(PadRight);
+    Press(PadA);
+    ASSERT_EQ(MenuSubState, 3);
+    const float last = static_cast<float>(BattleACameraMotions[1].frameCount) - 1.0f;
+    ASSERT_TRUE(FramesUntil([last] { return BattleAAnim.cameraFrame == last; }, 200));
+    const int c = BattleAStateBlock.playerCursor[0];
+    ASSERT_GE(c, 0);
+    // Player 1's tag as drawn: the tag drawn where the character's anchor is.
+    const auto tagDrawn = [c](fetest::Drawn* out) {
+        BattleATag tag{};
+        if (!BattleATagOf(c, &tag)) return false;
+        for (const fetest::Drawn& d : DrawnLog())
+            if (!d.quad && d.depth == -60.0f && d.x == tag.x && d.y == tag.y && d.scaleX == tag.scale) {
+                *out = d;
+                return true;
+            }
+        return false;
+    };
+    DrawnLog().clear();
+    Frame();
+    fetest::Drawn standing;
+    ASSERT_TRUE(tagDrawn(&standing));
+    EXPECT_GT(standing.scaleX, 0.0f);
+    // Chosen: the choosing motion's jump peaks at its frame 10, three units up.
+    Press(PadA);
+    ASSERT_TRUE(FramesUntil([c] { return BattleAAnim.motionPhase[c] == 1 && BattleAAnim.motionFrame[c] >= 9.5f; }, 60));
+    DrawnLog().clear();
+    Frame();
+    fetest::Drawn jumping;
+    ASSERT_TRUE(tagDrawn(&jumping));
+    // Scene units on the screen at the tag: its scale over the small characters' 0.05.
+    const float unit = standing.scaleX / 0.05f;
+    EXPECT_LT(jumping.y, standing.y - 2.0f * unit) << "the tag rises with the jump";
+}
+
+TEST_F(BattleScreenTest, TheWalkersTagsAreLargerAndHigherThanTheRunners) {
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Join());
+    for (int i = 0; i < 3; ++i) Press(PadRight);
+    Press(PadA);
+    ASSERT_EQ(MenuSubState, 3) << "the walkers' shooting";
+    const float last = static_cast<float>(BattleACameraMotions[3].frameCount) - 1.0f;
+    ASSERT_TRUE(FramesUntil([last] { return BattleAAnim.cameraFrame == last; }, 200));
+    Frame();
+    // Walker 2 stands a third further from this camera than runner 8, yet its
+    // tag (0.09 against 0.05) comes out larger, and over its taller body higher.
+    BattleATag walker{}, runner{};
+    ASSERT_TRUE(BattleATagOf(2, &walker));
+    ASSERT_TRUE(BattleATagOf(8, &runner));
+    EXPECT_GT(walker.scale, runner.scale * 1.2f);
+    EXPECT_LT(walker.y, runner.y);
+}
+
 TEST_F(BattleScreenTest, ChosenCharactersAndAStageCellHandOverToPlayAndTheReturnShowsTheGrid) {
     Open();
     ASSERT_NO_FATAL_FAILURE(Join());

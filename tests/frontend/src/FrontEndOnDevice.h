@@ -22,6 +22,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -91,6 +93,23 @@ public:
         const float scale = static_cast<float>(ctx_.height()) / 480.0f;
         const float left = (static_cast<float>(ctx_.width()) - 640.0f * scale) / 2.0f;
         return ctx_.Pixel(static_cast<std::uint32_t>(left + x * scale), static_cast<std::uint32_t>(y * scale));
+    }
+
+    // The 640 x 480 layout as "<name>.ppm" in the folder ODYSSA2_KEEP_PICTURES
+    // names, for a person to look at; nothing without it.
+    void KeepPicture(const char* name) const {
+        const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES");
+        if (!keep) return;
+        const std::string path = std::string(keep) + "/" + name + ".ppm";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6 640 480 255\n");
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Rgba p = At(static_cast<float>(x), static_cast<float>(y));
+                std::fwrite(p.data(), 1, 3, f);
+            }
+        std::fclose(f);
     }
 
 private:

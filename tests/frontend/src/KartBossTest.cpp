@@ -146,6 +146,42 @@ TEST_F(KartBoss, LeavingTheDriversReturnsToTheHubAndARaceEndResumesOnTheCourses)
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 5; }, 120));
 }
 
+// French, Spanish, German and Italian draw the title from the translated
+// title picture and the course list's heading from their label picture in
+// two pieces spread over the language's width; the sample has label
+// pictures for French and German only, so Spanish shows no heading.
+TEST_F(KartBoss, OtherLanguagesTakeTheTitleAndTheCourseHeadingFromTheirPictures) {
+    struct Case {
+        std::int8_t language;
+        int titles, pieces;
+        float headingWidth;
+    };
+    const Case cases[] = {{1, 0, 0, 0.0f}, {2, 1, 2, 526.08f}, {3, 1, 0, 0.0f}, {4, 1, 2, 407.68f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        TextLanguage = c.language;
+        OpenKart(false);
+        Press(PadA);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 5 && !KartRaceState.head.busy; }, 120));
+        fetest::DrawnLog().clear();
+        Frame();
+        int titles = 0;
+        std::vector<float> pieces;
+        for (const fetest::Drawn& d : fetest::DrawnLog()) {
+            if (!d.quad) continue;
+            if (d.width == 468.1143f) ++titles;
+            if (d.width == 327.68f) pieces.push_back(d.x);
+        }
+        EXPECT_EQ(titles, c.titles);
+        ASSERT_EQ(static_cast<int>(pieces.size()), c.pieces);
+        if (c.pieces == 2) {
+            EXPECT_FLOAT_EQ(pieces[0], 320.0f - c.headingWidth / 2.0f);
+            EXPECT_FLOAT_EQ(pieces[1] + 327.68f, 320.0f + c.headingWidth / 2.0f) << "the pair centred on 320";
+        }
+        ModuleUnload();
+    }
+}
+
 TEST_F(KartBoss, TwoPlayerFormLeavesOnceWhenTheSecondPadGoes) {
     OpenKart(true);
     Pad2(false);

@@ -1,6 +1,7 @@
 // The display-rate setting: the cursor starts on the rate in use, a rate sets
-// the logic rate and returns to the options, and the test picture counts its
-// five seconds down before the buttons come back.
+// the logic rate and returns to the options, the test picture counts its
+// five seconds down before the buttons come back, and asked at start-up the
+// hub's options open it once before their ring.
 #include "tests/frontend/src/FrontEndTestSupport.h"
 
 namespace tvsettingtest {
@@ -13,6 +14,18 @@ protected:
     void TearDown() override {
         FrontEndTest::TearDown();
         HalfRateMode = 0;
+        DisplayRateAsk = 0;
+    }
+    // The hub's options entry, as the player reaches it.
+    void OptionsFromTheHub() {
+        MainMenuModulesActivate();
+        MenuScreenId = 1;
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 2; }, 60));
+        NewMenuState.pages[NewMenuPageTop].cursor = 4;
+        Press(PadA);
+        ASSERT_TRUE(FramesUntil([] { return MenuSubState == 16; }, 60));
+        NewMenuState.pages[NewMenuPageOptions].cursor = 4;
+        Press(PadA);
     }
     void Open(std::int8_t rate) {
         HalfRateMode = rate;
@@ -68,6 +81,32 @@ TEST_F(TvSetting, TheTestCountsFiveSecondsWithADigitPerSecond) {
     EXPECT_EQ(digits, (std::vector<int>{12, 11, 10, 9, 8}));
     ASSERT_TRUE(FramesUntil([] { return MenuSubState == 3; }, 200)) << "the buttons again";
     EXPECT_EQ(HalfRateMode, 1) << "the test sets no rate";
+}
+
+TEST_F(TvSetting, AskedAtStartUpTheOptionsOpenTheDisplayRateOnceBeforeTheirRing) {
+    DisplayRateAsk = 1;
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(OptionsFromTheHub());
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 7 && MenuSubState == 3; }, 120));
+    EXPECT_EQ(MenuModule[MenuRowTvSetting].active, 1u);
+    EXPECT_EQ(MenuModule[MenuRowOptions].active, 1u);
+    EXPECT_EQ(DisplayRateAsk, 0) << "asked once";
+    Press(PadLeft);
+    Press(PadA);
+    EXPECT_EQ(HalfRateMode, 2) << "the 50 Hz mode";
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 6 && MenuSubState == 3; }, 200)) << "the options' ring";
+    Press(PadB);
+    ASSERT_TRUE(FramesUntil([] { return MenuScreenId == 1 && MenuSubState == 2; }, 120));
+    // Opened again, the options go straight to their ring.
+    ASSERT_NO_FATAL_FAILURE(OptionsFromTheHub());
+    bool rateShown = false;
+    ASSERT_TRUE(FramesUntil(
+        [&rateShown] {
+            rateShown = rateShown || MenuScreenId == 7;
+            return MenuScreenId == 6 && MenuSubState == 3;
+        },
+        120));
+    EXPECT_FALSE(rateShown);
 }
 
 } // namespace
