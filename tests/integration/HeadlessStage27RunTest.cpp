@@ -9,6 +9,8 @@
 // The stage gives the walker.
 // On the GL device the picture shows the player in the dark hall and his
 // lives icon.
+#include "graphics/kw/KwTexTable.h"
+#include "graphics/kw/texconv/KwTexSurface.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -269,6 +271,36 @@ TEST_F(HeadlessStage27Run, ThePictureShowsThePlayerInTheDarkHall) {
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage27.png",
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
+}
+
+// A second start-up in the same run (the game quit in the middle of the
+// stage first) loads the walker's lives icon again: its two entries hold his
+// own pictures, not whatever took their places in the emptied tables.
+TEST_F(HeadlessStage27Run, ALaterStartUpLoadsTheLivesIconAgain) {
+    HeadlessControls controls;
+    controls.stage = 27;
+    controls.nullDevice = true;
+    std::int32_t first[2] = {-1, -1};
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            AppShutdown();
+            started_ = false;
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600)) << run;
+        const KwTexList* icons = huddraw::HudLifeIconList(PlayerCharacterWorks[0]->modelKind);
+        ASSERT_NE(icons, nullptr);
+        ASSERT_EQ(icons->count, 2u);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const KwTexMemEntry* entry = icons->textures[i].memEntry;
+            ASSERT_NE(entry, nullptr) << run << " " << icons->textures[i].name;
+            ASSERT_NE(entry->surface, nullptr) << run << " " << icons->textures[i].name;
+            if (run == 0) first[i] = entry->surface->globalIndex;
+            EXPECT_EQ(entry->surface->globalIndex, first[i]) << "start-up " << run << ": " << icons->textures[i].name;
+        }
+    }
+    EXPECT_GE(first[0], 0);
+    EXPECT_NE(first[0], first[1]) << "two pictures";
 }
 
 } // namespace
