@@ -242,6 +242,10 @@ void GameShutdown() {
     // message-box pictures; they go before the texture tables.
     PauseTextsFree();
     EfMsgFontFree();
+    // The HUD's life icons too: a list still marked loaded would keep pointing
+    // into the emptied tables, and a later start-up would show another
+    // texture (or none) as the lives icon.
+    huddraw::HudTexturesRelease();
     kwResetTextureTables();
     if (!GameMainStarted) return;
 

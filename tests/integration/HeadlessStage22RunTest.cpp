@@ -8,6 +8,7 @@
 // steps onto the missile silo whose missile bursts the poison panel and the
 // cage, and falls into the pit.
 // On the GL device the picture shows the player in the hall.
+#include "src/Camera/Camera.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/c_colli/Collision.h"
@@ -26,6 +27,7 @@
 #include <stb/stb_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -257,6 +259,143 @@ TEST_F(HeadlessStage22Run, ThePictureShowsThePlayerOnTheCeilingOverHisSpot) {
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage22.png",
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
+}
+
+// The spot's bright, nearly white pixels in a picture: how many, and how much
+// higher on the screen the left half of them lies than the right half.
+struct SpotPixels {
+    int count = 0;
+    float leftRise = 0.0f;
+};
+SpotPixels SpotIn(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    EXPECT_NE(pixels, nullptr) << path;
+    SpotPixels out;
+    if (!pixels) return out;
+    std::vector<std::pair<int, int>> bright;
+    double meanX = 0.0;
+    // Round the middle of the picture, where the camera looks at his feet.
+    for (int y = h / 5; y < 3 * h / 5; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const unsigned char* p = pixels + 3 * (y * w + x);
+            if (p[0] > 110 && p[1] > 110 && p[2] > 110) {
+                bright.emplace_back(x, y);
+                meanX += x;
+            }
+        }
+    stbi_image_free(pixels);
+    out.count = static_cast<int>(bright.size());
+    if (bright.empty()) return out;
+    meanX /= static_cast<double>(bright.size());
+    double yLeft = 0.0, yRight = 0.0;
+    int nLeft = 0, nRight = 0;
+    for (const auto& [x, y] : bright) {
+        if (x < meanX) {
+            yLeft += y;
+            ++nLeft;
+        } else {
+            yRight += y;
+            ++nRight;
+        }
+    }
+    if (nLeft && nRight) out.leftRise = static_cast<float>(yRight / nRight - yLeft / nLeft);
+    return out;
+}
+
+// Where the fixed camera of the sloped-ceiling picture looks: along -z from
+// in front of and a little below the player's feet.
+KwVector SlopeCameraTarget;
+void SlopeCamera(CameraBlock*, CameraEntry*) {
+    CameraWorking.target = SlopeCameraTarget;
+    CameraWorking.pos = {SlopeCameraTarget.x, SlopeCameraTarget.y - 12.0f, SlopeCameraTarget.z + 60.0f};
+    CameraWorking.ang[2] = 0;
+    CameraWorking.calc = 0;
+    CameraWorking.collide = 0;
+    CameraWorking.manualAllowed = 0;
+}
+
+// On the GL device after the lever turned gravity up. Standing on the
+// ceiling's gentle slope (1 in 2) the player has his spot tilted along it,
+// seen from in front as an oval that rises toward the slope's high side, where
+// on the flat ceiling it lies level. Below the steep slope (3 in 2) the
+// probes' drop passes the limit and the spot fades out.
+TEST_F(HeadlessStage22Run, OnASlopedCeilingTheSpotLiesAlongItAndATooSteepOneFadesIt) {
+    HeadlessControls controls;
+    controls.stage = 22;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    ASSERT_TRUE(FramesUntil([] { return !Named("GSWITCH2").empty(); }, 60));
+    PlayerSetPosition(0, 104.0f, 2.0f, 0.0f);
+    Frames(35);
+    Tap(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(FramesUntil([] { return Gravity.direction.y > 0.9f; }, 120));
+    Task* bg = CurrentStageState.background;
+    ASSERT_NE(bg, nullptr);
+    const WhirlixFloorSpot* spot = WhirlixFloorSpotOf(bg);
+    ASSERT_NE(spot, nullptr);
+    odytest::TempDir dir;
+    auto photo = [&](const char* name) {
+        const std::string path = (dir.path() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return SpotIn(path);
+    };
+    // The ceiling's height over x: flat 160 right of -200, then up 1 in 2 to
+    // -300 and 3 in 2 to the wall.
+    auto ceiling = [](float x) {
+        return x >= -200.0f ? 160.0f : x >= -300.0f ? 160.0f + (-200.0f - x) * 0.5f : 210.0f + (-300.0f - x) * 1.5f;
+    };
+    // Kept at a place below the ceiling (1 below: standing on it), the camera on him.
+    auto holdAt = [&](float x, float below) {
+        SlopeCameraTarget = {x, ceiling(x) - 2.0f, 0.0f};
+        watch_ = [x, below, ceiling] {
+            PlayerSetPosition(0, x, ceiling(x) - below, 0.0f);
+            if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->velocity = {0.0f, 0.0f, 0.0f};
+        };
+    };
+    ASSERT_NE(CameraPushUserFunc(0, SlopeCamera), nullptr);
+
+    holdAt(-100.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil([bg] { return bg->work->scale.x > 0.75f; }, 200)) << bg->work->scale.x;
+    Frames(20);
+    EXPECT_EQ(spot->axis, 3);
+    EXPECT_EQ(spot->angleX, 0);
+    EXPECT_EQ(spot->angleZ, 0);
+    const SpotPixels flat = photo("stage22-flat.png");
+
+    // The gentle slope: the probes nine either side along x differ by 9, so the
+    // spot turns by atan(9 / 18) about z and lies at the ceiling's height
+    // under the player's middle.
+    holdAt(-250.0f, 1.0f);
+    Frames(40);
+    EXPECT_GT(bg->work->scale.x, 0.75f) << "the spot stays";
+    EXPECT_EQ(spot->axis, 3);
+    EXPECT_EQ(spot->angleX, 0);
+    EXPECT_NEAR(spot->angleZ, static_cast<std::int32_t>(std::atan2(-9.0, 18.0) * WhirlixAnglePerRadian), 1);
+    EXPECT_NEAR(spot->ground, ceiling(spot->position.x), 0.05f);
+    const SpotPixels sloped = photo("stage22-slope.png");
+
+    // Under the steep slope, 27 over 18 (past the limit of 18.9), all four
+    // probes on it: the spot fades by 2% an update.
+    holdAt(-350.0f, 25.0f);
+    Frames(2);
+    const float before = bg->work->scale.x;
+    Frames(1);
+    EXPECT_NEAR(bg->work->scale.x, before * 0.98f, 1e-4f) << "fading";
+    Frames(200);
+    EXPECT_LT(bg->work->scale.x, 0.02f);
+    const SpotPixels steep = photo("stage22-steep.png");
+    watch_ = nullptr;
+
+    EXPECT_GT(flat.count, 100) << "the spot on the flat ceiling";
+    EXPECT_LT(std::fabs(flat.leftRise), 3.0f) << "level on the flat ceiling";
+    EXPECT_GT(sloped.count, flat.count / 2) << "the spot on the slope; flat " << flat.count;
+    EXPECT_GT(sloped.leftRise, 10.0f) << "rising to the left with the slope (a level oval: about 0)";
+    EXPECT_LT(steep.count, flat.count / 10) << "no spot under the steep slope; flat " << flat.count;
 }
 
 } // namespace

@@ -7,7 +7,10 @@
 // proximity door, knocks a security camera's head off, drops the dynamite
 // bridge, touches a laser fence, and falls into the pit.
 // The stage gives the walker.
-// On the GL device the picture shows the player in the dark hall.
+// On the GL device the picture shows the player in the dark hall and his
+// lives icon.
+#include "graphics/kw/KwTexTable.h"
+#include "graphics/kw/texconv/KwTexSurface.h"
 #include "src/OBJECT/Object.h"
 #include "src/OBJECT/ObjectEffects.h"
 #include "src/OBJECT/ObjectFramework.h"
@@ -22,6 +25,7 @@
 #include "src/stg27_Driftel/StepPlatform.h"
 #include "src/stg55/LightBomb.h"
 #include "src/task/Task.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/TaskSearch.h"
 
@@ -217,7 +221,8 @@ TEST_F(HeadlessStage27Run, ThePlayerRidesBreaksACapsuleOpensDoorsAndFallsIntoThe
         << "lives " << Lives[0] << " at y " << PlayerTaskWorks[0]->position.y;
 }
 
-// On the GL device: the player, lit by his lamp, stands out from the dark hall.
+// On the GL device: the player, lit by his lamp, stands out from the dark hall,
+// and the HUD shows his lives icon in his colour.
 TEST_F(HeadlessStage27Run, ThePictureShowsThePlayerInTheDarkHall) {
     HeadlessControls controls;
     controls.stage = 27;
@@ -227,7 +232,18 @@ TEST_F(HeadlessStage27Run, ThePictureShowsThePlayerInTheDarkHall) {
     odytest::TempDir dir;
     const std::string path = (dir.path() / "stage27.png").string();
     ScreenshotRequestPath = path;
+    odytest::DrawRecording recording;
     Frames(1);
+    // The HUD's lives icon of the walker: his two pictures, side by side.
+    std::vector<huddraw::DrawRecord> icons;
+    for (const huddraw::DrawRecord& r : huddraw::DrawLog)
+        if (r.kind == huddraw::DrawKind::Icon && r.list == huddraw::DrawList::LifeIcon) icons.push_back(r);
+    ASSERT_EQ(icons.size(), 2u);
+    const KwTexList* iconList = huddraw::HudLifeIconList(PlayerCharacterWorks[0]->modelKind);
+    ASSERT_NE(iconList, nullptr);
+    ASSERT_EQ(iconList->count, 2u);
+    for (std::uint32_t i = 0; i < iconList->count; ++i)
+        EXPECT_NE(iconList->textures[i].memEntry, nullptr) << iconList->textures[i].name;
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << path;
@@ -245,10 +261,46 @@ TEST_F(HeadlessStage27Run, ThePictureShowsThePlayerInTheDarkHall) {
             if (p[0] > 120 && p[0] > p[1] + 60) ++red;
         }
     EXPECT_GT(red, 20) << "the player";
+    // The icon shows his red, not a blank white block over the lives count.
+    for (const huddraw::DrawRecord& r : icons) {
+        const auto p = at(static_cast<int>(r.x0) + 4, static_cast<int>((r.y0 + r.y1) * 0.5f));
+        EXPECT_TRUE(p[0] > 150 && p[1] < 110 && p[2] < 110)
+            << "icon " << r.texture << ": " << p[0] << " " << p[1] << " " << p[2];
+    }
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
         std::filesystem::copy_file(path, std::filesystem::path(keep) / "stage27.png",
                                    std::filesystem::copy_options::overwrite_existing);
     stbi_image_free(pixels);
+}
+
+// A second start-up in the same run (the game quit in the middle of the
+// stage first) loads the walker's lives icon again: its two entries hold his
+// own pictures, not whatever took their places in the emptied tables.
+TEST_F(HeadlessStage27Run, ALaterStartUpLoadsTheLivesIconAgain) {
+    HeadlessControls controls;
+    controls.stage = 27;
+    controls.nullDevice = true;
+    std::int32_t first[2] = {-1, -1};
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            AppShutdown();
+            started_ = false;
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(controls));
+        ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600)) << run;
+        const KwTexList* icons = huddraw::HudLifeIconList(PlayerCharacterWorks[0]->modelKind);
+        ASSERT_NE(icons, nullptr);
+        ASSERT_EQ(icons->count, 2u);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const KwTexMemEntry* entry = icons->textures[i].memEntry;
+            ASSERT_NE(entry, nullptr) << run << " " << icons->textures[i].name;
+            ASSERT_NE(entry->surface, nullptr) << run << " " << icons->textures[i].name;
+            if (run == 0) first[i] = entry->surface->globalIndex;
+            EXPECT_EQ(entry->surface->globalIndex, first[i]) << "start-up " << run << ": " << icons->textures[i].name;
+        }
+    }
+    EXPECT_GE(first[0], 0);
+    EXPECT_NE(first[0], first[1]) << "two pictures";
 }
 
 } // namespace

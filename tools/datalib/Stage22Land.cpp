@@ -1,6 +1,7 @@
 // Stage 22's sample land in the data library: "objLandTable0022", a hall of
 // 800 across round the origin from z 400 to -1000 under a low ceiling over
-// its front half (where gravity can be turned up), a pit 600 deep in z over
+// its front half (where gravity can be turned up; along the left wall the
+// ceiling pitches up, gently and then steeply), a pit 600 deep in z over
 // the stage's entrance pit, the far floor beyond it, the ledge before the
 // first tube's cover and the floor below its hatch; the land texture lists
 // (the hall's, the ping-pong layer's five frames and the pulsing layer's);
@@ -37,11 +38,27 @@ void Tiles(std::vector<quadland::Quad>& q, float x0, float x1, float z0, float z
         }
 }
 
+// Downward-facing tiles of 100 over [x0, x1] x [z0, z1] whose height runs
+// from y0 at x0 to y1 at x1.
+void PitchedTiles(std::vector<quadland::Quad>& q, float x0, float x1, float z0, float z1, float y0, float y1,
+                  std::uint32_t a, std::uint32_t b) {
+    const float rise = (y1 - y0) / (x1 - x0) * 100.0f;
+    for (float x = x0; x < x1; x += 100.0f)
+        for (float z = z0; z < z1; z += 100.0f) {
+            const std::uint32_t c = static_cast<int>((z - z0) / 100.0f) % 2 ? a : b;
+            q.push_back({{x, y0 + (x - x0) / 100.0f * rise, z}, {100, rise, 0}, {0, 0, 100}, c});
+        }
+}
+
 std::vector<quadland::Quad> Stg22Quads() {
     std::vector<quadland::Quad> q;
     Tiles(q, -400.0f, 400.0f, -1000.0f, 400.0f, 0.0f, false, Floor, Tile);
-    // The ceiling over the front half, facing down.
-    Tiles(q, -400.0f, 400.0f, -600.0f, 400.0f, 160.0f, true, Roof, Roof);
+    // The ceiling over the front half, facing down; along the left wall it
+    // pitches up in two slopes, one a player turned onto the ceiling can stand
+    // on with his spot under him (1 in 2) and one too steep for the spot (3 in 2).
+    Tiles(q, -200.0f, 400.0f, -600.0f, 400.0f, 160.0f, true, Roof, Roof);
+    PitchedTiles(q, -300.0f, -200.0f, -600.0f, 400.0f, 210.0f, 160.0f, Roof, Tile);
+    PitchedTiles(q, -400.0f, -300.0f, -600.0f, 400.0f, 360.0f, 210.0f, Roof, Tile);
     // Beyond the pit.
     Tiles(q, -400.0f, 400.0f, -2400.0f, -1600.0f, 0.0f, false, Floor, Tile);
     // The ledge before the first tube's cover and the floor below its hatch.

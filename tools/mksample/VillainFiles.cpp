@@ -1,7 +1,8 @@
 // The villain's sample files: his model file (the boxed sample body under
 // slots 230 to 244, and the whole body once more as the shade model 527),
 // his motion file (every number of his 164 link rows: standing, running,
-// braking, crashing, lifting, the punch and the kick) and his texture archive.
+// braking, crashing, lifting, the punch and the kick), his texture archive and
+// his two lives icons (his walker shows the same ones).
 #include "tools/common/ToolFiles.h"
 #include "tools/player/PlayerFileBuild.h"
 #include "tools/texture/TexArchiveBuild.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mksample {
 
@@ -62,6 +64,22 @@ std::string VillainTexture() {
     return texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
 }
 
+// The lives icon is two pictures side by side: "zanki_vorb1" a whole square,
+// "zanki_vorb2" only its left half (the right half clear), so the icon is one
+// and a half squares wide and the lives count beside it stays in view.
+std::string VillainIcon(bool second) {
+    constexpr std::uint32_t Red = 0xFFE03828u, Rim = 0xFF801818u, Clear = 0x00000000u;
+    std::vector<std::uint16_t> texels(16 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool rim = y == 0 || y == 15 || (!second && x == 0) || (second && x == 7);
+            const std::uint32_t c = second && x >= 8 ? Clear : rim ? Rim : Red;
+            texels[static_cast<std::size_t>(y * 16 + x)] = texbuild::Rgb5a3FromArgb(c);
+        }
+    return texbuild::TextureImage(second ? 0x5202u : 0x5201u,
+                                  texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16)));
+}
+
 } // namespace
 
 bool BuildVillainFiles(const std::filesystem::path& gd) {
@@ -70,7 +88,9 @@ bool BuildVillainFiles(const std::filesystem::path& gd) {
     const std::string archive = texbuild::GvmArchiveImage({{0, "vorbex_body", 0x5300, std::nullopt, VillainTexture()}});
     if (toolfiles::WriteWhole(gd / "VORBMDL.PRS", Packed(playerbuild::ModelFileImage(VillainModels())), &error) &&
         toolfiles::WriteWhole(gd / "VORBMTN.PRS", Packed(playerbuild::MotionFileImage(VillainMotions())), &error) &&
-        toolfiles::WriteWhole(gd / "VORBTEX.PRS", Packed(archive), &error))
+        toolfiles::WriteWhole(gd / "VORBTEX.PRS", Packed(archive), &error) &&
+        toolfiles::WriteWhole(gd / "zanki_vorb1.GVR", VillainIcon(false), &error) &&
+        toolfiles::WriteWhole(gd / "zanki_vorb2.GVR", VillainIcon(true), &error))
         return true;
     std::fprintf(stderr, "mksample: %s\n", error.c_str());
     return false;
