@@ -35,17 +35,12 @@ protected:
     }
     // The picture of the next frame, as RGBA rows.
     std::vector<unsigned char> Shot(const char* name, int* w, int* h) {
-        const std::string path = (tree_->root() / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
+        const std::string path = HeadlessGame::Shot(tree_->root(), name);
         int n = 0;
         stbi_uc* pixels = stbi_load(path.c_str(), w, h, &n, 4);
         std::vector<unsigned char> out;
         if (pixels) out.assign(pixels, pixels + (*w) * (*h) * 4);
         stbi_image_free(pixels);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
         return out;
     }
     std::unique_ptr<odytest::GameTree> tree_ =

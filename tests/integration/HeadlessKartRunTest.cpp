@@ -13,10 +13,12 @@
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
 #include "tests/support/HeadlessGame.h"
+#include "tests/support/LayoutPixels.h"
 #include "tests/support/TaskSearch.h"
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace headlesskart {
 namespace {
@@ -108,6 +110,7 @@ protected:
     bool accelerate_ = false;
     bool boost_ = false;
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
+    odytest::TempDir dir_;
 };
 
 TEST_F(HeadlessKartRun, ARaceIsCountedDownDrivenDriftedBoostedAndFinished) {
@@ -224,6 +227,74 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
     EXPECT_TRUE(caught) << "the closing vehicle caught";
     Button(SDL_CONTROLLER_BUTTON_A, false);
     EXPECT_TRUE(FramesUntil([] { return CurrentModuleRecord != &CartRecord; }, 900)) << "the run leaves the stage";
+}
+
+// The start as the waiting player sees it: the lamp on the left post of the
+// start gate before the grid shows 3, 2 and 1 in red up to camera frames
+// 360, 420 and 480, then "GO" in green as the karts are let go, under the
+// HUD's clock. The lamp keeps "GO" for the start sign's 600 frames, then
+// leaves it for the checkpoint's blinking.
+TEST_F(HeadlessKartRun, TheStartGateLampCountsTheStartDownInFrontOfTheGrid) {
+    HeadlessControls controls;
+    controls.stage = 71;
+    controls.nullDevice = false;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && CartKarts[5]; }, 600));
+    const CameraEntry& camera = CameraBlocks[0].modes[0];
+    ASSERT_EQ(camera.function, &KartCamera);
+    const std::vector<Task*> gates = odytest::TasksNamed("GATE");
+    ASSERT_EQ(gates.size(), 1u);
+    // The lamp on the screen (layout units), against the dark sky.
+    const float left = 145.0f, top = 68.0f, right = 175.0f, bottom = 95.0f;
+    const auto red = [](odytest::Pixel p) { return p.r > 170 && p.g < 90 && p.b < 90; };
+    const auto green = [](odytest::Pixel p) { return p.g > 160 && p.r < 100 && p.b < 130; };
+    const auto white = [](odytest::Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    const char* names[3] = {"kart-count-3.png", "kart-count-2.png", "kart-count-1.png"};
+    const std::uint32_t ends[3] = {360, 420, 480};
+    // Where the lamp shows white (its digit), point by point.
+    std::vector<bool> digits[3];
+    for (int i = 0; i < 3; ++i) {
+        // The count's last frame.
+        ASSERT_TRUE(FramesUntil([&] { return camera.frames + 1 >= ends[i]; }, 600));
+        const odytest::LayoutPicture shot(Shot(dir_.path(), names[i]));
+        ASSERT_TRUE(shot.Loaded());
+        EXPECT_EQ(KartCountdown, 3 - i);
+        EXPECT_EQ(KartPreStart, 1);
+        EXPECT_GT(shot.CountIn(left, top, right, bottom, red), 30) << names[i];
+        EXPECT_EQ(shot.CountIn(left, top, right, bottom, green), 0) << names[i];
+        EXPECT_GT(shot.CountIn(left, top, right, bottom, white), 20) << "the count's digit on the lamp: " << names[i];
+        for (float y = top; y < bottom; y += 1.0f)
+            for (float x = left; x < right; x += 1.0f) digits[i].push_back(white(shot.At(x, y)));
+        EXPECT_TRUE(shot.AnyIn(92.0f, 44.0f, 200.0f, 64.0f, white)) << "the HUD's clock over it";
+    }
+    // Each count shows a digit of its own.
+    for (int i = 0; i < 3; ++i) {
+        int differ = 0;
+        for (std::size_t at = 0; at < digits[i].size(); ++at) differ += digits[i][at] != digits[(i + 1) % 3][at];
+        EXPECT_GT(differ, 10) << names[i] << " against " << names[(i + 1) % 3];
+    }
+
+    // The count's end: the lamp says "GO" at once, and the karts go the next frame.
+    const odytest::LayoutPicture go(Shot(dir_.path(), "kart-count-go.png"));
+    ASSERT_TRUE(go.Loaded());
+    EXPECT_EQ(KartCountdown, 0);
+    EXPECT_GT(go.CountIn(left, top, right, bottom, green), 30) << "GO in green";
+    EXPECT_EQ(go.CountIn(left, top, right, bottom, red), 0) << "no count left";
+    Frame();
+    EXPECT_EQ(KartPreStart, 0);
+
+    // The player waits at the start: "GO" stays until the sign's timer has run
+    // from 600 to below 0.
+    int held = 0;
+    ASSERT_TRUE(FramesUntil([&] {
+        ++held;
+        return gates[0]->work->subMode != 3;
+    }, 700));
+    EXPECT_EQ(held, 601);
+    const odytest::LayoutPicture after(Shot(dir_.path(), "kart-count-after.png"));
+    ASSERT_TRUE(after.Loaded());
+    EXPECT_EQ(after.CountIn(left, top, right, bottom, green), 0) << "GO is gone";
+    EXPECT_EQ(after.CountIn(left, top, right, bottom, red), 0) << "and no count came back";
 }
 
 } // namespace

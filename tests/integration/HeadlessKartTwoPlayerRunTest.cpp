@@ -66,13 +66,7 @@ protected:
         stbi_image_free(pixels);
         return count;
     }
-    std::string Shot(const char* name) {
-        const std::string path = (dir_.path() / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
-        KeepPicture(path, name);
-        return path;
-    }
+    std::string Shot(const char* name) { return HeadlessGame::Shot(dir_.path(), name); }
     odytest::TempDir dir_;
 };
 

@@ -23,13 +23,10 @@
 #include "tests/support/HubRun.h"
 #include "tests/support/LayoutPixels.h"
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <stb_image.h>
 
 namespace headlesswalk {
 namespace {
@@ -218,38 +215,17 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryPlaysItsFirstCutSceneSavesAndMovesOnToItsSt
     EXPECT_EQ(SaveStatus, 1) << "the save indicator shows";
     // Its picture: "Saving..." at the top right, the rest of the frame the
     // clear colour (the scene draws nothing while saving).
-    const std::string shot = (tree_->root() / "event_saving.png").string();
-    ScreenshotRequestPath = shot;
-    Frame();
+    const odytest::LayoutPicture picture(Shot("event_saving.png"));
     ASSERT_EQ(EventPlayerState, 7);
-    {
-        int w = 0, h = 0, n = 0;
-        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
-        ASSERT_NE(pixels, nullptr);
-        auto at = [&](float x, float y) {
-            const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
-            return std::array<int, 3>{p[0], p[1], p[2]};
-        };
-        // "Saving..." in its light text colour over its dark teal shadow.
-        auto near = [](const std::array<int, 3>& p, int r, int g, int b) {
-            return std::abs(p[0] - r) < 24 && std::abs(p[1] - g) < 24 && std::abs(p[2] - b) < 24;
-        };
-        int text = 0, shadow = 0;
-        for (float y = 40.0f; y < 72.0f; y += 1.0f)
-            for (float x = 520.0f; x < 610.0f; x += 1.0f) {
-                const std::array<int, 3> p = at(x, y);
-                text += near(p, 0xB0, 0xB0, 0xFF);
-                shadow += near(p, 0x20, 0x4F, 0x60);
-            }
-        EXPECT_GT(text, 40) << "the indicator's text";
-        EXPECT_GT(shadow, 5) << "the indicator's shadow";
-        const std::array<int, 3> left = at(100.0f, 300.0f);
-        EXPECT_LT(left[0] + left[1] + left[2], 30) << "the frame around it stays clear";
-        stbi_image_free(pixels);
-    }
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_saving.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(picture.Loaded());
+    // "Saving..." in its light text colour over its dark teal shadow.
+    auto near = [](int r, int g, int b) {
+        return [=](odytest::Pixel p) { return std::abs(p.r - r) < 24 && std::abs(p.g - g) < 24 && std::abs(p.b - b) < 24; };
+    };
+    EXPECT_GT(picture.CountIn(520.0f, 40.0f, 610.0f, 72.0f, near(0xB0, 0xB0, 0xFF)), 40) << "the indicator's text";
+    EXPECT_GT(picture.CountIn(520.0f, 40.0f, 610.0f, 72.0f, near(0x20, 0x4F, 0x60)), 5) << "the indicator's shadow";
+    const odytest::Pixel left = picture.At(100.0f, 300.0f);
+    EXPECT_LT(left.r + left.g + left.b, 30) << "the frame around it stays clear";
     ASSERT_TRUE(FramesUntil([] { return StoryStep == 1; }, kLongWait));
     EXPECT_EQ(EventWatchCounts[0], 1);
     EXPECT_EQ(EventFlags[0], 1);
@@ -298,42 +274,29 @@ TEST_F(HeadlessMenuWalk, TheFirstCutScenePlaysItsSceneUnderItsTimeline) {
     }
     ASSERT_NE(EventDeformer(0), nullptr);
     EXPECT_NE(EventDeformer(1), nullptr);
-    const std::string shot = (tree_->root() / "event_scene.png").string();
-    ScreenshotRequestPath = shot;
-    Frame();
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(pixels, nullptr);
-    auto at = [&](float x, float y) {
-        const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const odytest::LayoutPicture picture(Shot("event_scene.png"));
+    ASSERT_TRUE(picture.Loaded());
     // The background 0x182840 at half.
-    const std::array<int, 3> back = at(20.0f, 20.0f);
-    EXPECT_NEAR(back[0], 0x0C, 6);
-    EXPECT_NEAR(back[1], 0x14, 6);
-    EXPECT_NEAR(back[2], 0x20, 6);
+    const odytest::Pixel back = picture.At(20.0f, 20.0f);
+    EXPECT_NEAR(back.r, 0x0C, 6);
+    EXPECT_NEAR(back.g, 0x14, 6);
+    EXPECT_NEAR(back.b, 0x20, 6);
     // The cube in the middle: blue-green texture, lit, at half.
-    const std::array<int, 3> cube = at(320.0f, 250.0f);
-    EXPECT_GT(cube[2], back[2] + 12) << cube[0] << "," << cube[1] << "," << cube[2];
-    EXPECT_GT(cube[2], cube[0]);
+    const odytest::Pixel cube = picture.At(320.0f, 250.0f);
+    EXPECT_GT(cube.b, back.b + 12) << cube.r << "," << cube.g << "," << cube.b;
+    EXPECT_GT(cube.b, cube.r);
     // Its reflection in the floor's mirror plane below it, at half strength.
-    const std::array<int, 3> mirrored = at(320.0f, 420.0f);
-    EXPECT_GT(mirrored[2], back[2] + 4) << mirrored[0] << "," << mirrored[1] << "," << mirrored[2];
-    EXPECT_LT(mirrored[2], cube[2] - 4);
+    const odytest::Pixel mirrored = picture.At(320.0f, 420.0f);
+    EXPECT_GT(mirrored.b, back.b + 4) << mirrored.r << "," << mirrored.g << "," << mirrored.b;
+    EXPECT_LT(mirrored.b, cube.b - 4);
     // The deforming object's two rolled pieces, left of the cube.
-    const std::array<int, 3> rolled = at(160.0f, 230.0f);
-    EXPECT_GT(rolled[2], back[2] + 12) << rolled[0] << "," << rolled[1] << "," << rolled[2];
+    const odytest::Pixel rolled = picture.At(160.0f, 230.0f);
+    EXPECT_GT(rolled.b, back.b + 12) << rolled.r << "," << rolled.g << "," << rolled.b;
     // The slabs, lit: right of the cube and in front left.
     for (const auto& [x, y] : {std::pair{500.0f, 330.0f}, std::pair{60.0f, 360.0f}}) {
-        const std::array<int, 3> slab = at(x, y);
-        EXPECT_GT(slab[2], back[2] + 12) << "slab at " << x << "," << y << ": " << slab[0] << "," << slab[1] << ","
-                                          << slab[2];
+        const odytest::Pixel slab = picture.At(x, y);
+        EXPECT_GT(slab.b, back.b + 12) << "slab at " << x << "," << y << ": " << slab.r << "," << slab.g << "," << slab.b;
     }
-    stbi_image_free(pixels);
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_scene.png",
-                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 // The hero story resumed at its step 13 from a save on a 16:9 screen: movie
@@ -358,38 +321,28 @@ TEST_F(HeadlessMenuWalk, TheHeroStoryResumesAtItsMovieWhichEndsItselfThenGoesOnT
     ASSERT_EQ(GameMode, ModeCutScene);
     EXPECT_EQ(StoryStep, 13);
     ASSERT_TRUE(FramesUntil([] { return EventLoaderState == 2 && EventLoaderEvent == 409; }, 20));
-    const std::string shot = (tree_->root() / "event_movie.png").string();
-    ScreenshotRequestPath = shot;
-    Frame();  // the whole movie plays inside this frame
+    const odytest::LayoutPicture picture(Shot("event_movie.png"));  // the whole movie plays inside this frame
     EXPECT_EQ(EventWatchCounts[409], 1);
     EXPECT_GT(EventMovieFramesShown, 4) << "the movie's frames were shown";
     EXPECT_EQ(EventMovieRunning, 0);
-    ASSERT_TRUE(std::filesystem::exists(shot));
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(pixels, nullptr);
+    ASSERT_TRUE(picture.Loaded());
     EXPECT_GT(EventPlaneFramesShown, 4) << "the plane was drawn over the movie";
-    EXPECT_GT(w * 3, h * 5) << "a wide picture";
-    auto at = [&](int x, int y) { return pixels + (y * h / 480 * w + x) * 4; };
-    const stbi_uc* mid = at(w / 2, 300);
-    EXPECT_GT(mid[0], 150) << "the movie's red frame";
-    EXPECT_LT(mid[1], 90);
+    EXPECT_GT(picture.Width() * 3, picture.Height() * 5) << "a wide picture";
+    const odytest::Pixel mid = picture.At(320.0f, 300.0f);
+    EXPECT_GT(mid.r, 150) << "the movie's red frame";
+    EXPECT_LT(mid.g, 90);
     // The plane: a pale box flying across the upper third of the picture, over
     // the movie's red.
     int pale = 0;
-    for (int y = 96; y < 136; y += 4)
-        for (int x = 0; x < w; ++x) pale += at(x, y)[1] > 150 && at(x, y)[2] > 150;
+    for (float y = 96.0f; y < 136.0f; y += 4.0f)
+        pale += picture.CountIn(picture.Left(), y, picture.Right(), y + 1.0f,
+                                [](odytest::Pixel p) { return p.g > 150 && p.b > 150; });
     EXPECT_GT(pale, 100) << "the plane shows over the movie";
     // The bars: the sides outside the 4:3 picture stay black.
-    const int bar = (w - h * 4 / 3) / 2;
-    for (const int x : {2, bar - 3, w - bar + 2, w - 3}) {
-        const stbi_uc* p = at(x, 300);
-        EXPECT_LT(p[0] + p[1] + p[2], 40) << "side bar at x " << x;
+    for (const float x : {picture.Left() + 2.0f, -3.0f, 642.0f, picture.Right() - 3.0f}) {
+        const odytest::Pixel p = picture.At(x, 300.0f);
+        EXPECT_LT(p.r + p.g + p.b, 40) << "side bar at x " << x;
     }
-    stbi_image_free(pixels);
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_movie.png",
-                                   std::filesystem::copy_options::overwrite_existing);
     // Event 50 has no files: skipped; the story saves and moves on.
     ASSERT_TRUE(FramesUntil([] { return StoryStep == 14; }, kLongWait + 200));
     EXPECT_EQ(EventWatchCounts[50], 1);
@@ -422,28 +375,16 @@ TEST_F(HeadlessMenuWalk, EventTwoHundredSevenPlaysItsBlendedEntryAfterTheFirstCu
     Tap(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(FramesUntil([] { return EventCurrent == 207 && EventPlayerState == 3; }, 60));
     ASSERT_TRUE(FramesUntil([] { return EventSceneCurrent == 7 && EventFrameClock.clock >= 135.0f; }, 400));
-    const std::string shot = (tree_->root() / "event_207.png").string();
-    ScreenshotRequestPath = shot;
-    Frame();
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(pixels, nullptr);
-    auto at = [&](float x, float y) {
-        const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
-    const std::array<int, 3> back = at(20.0f, 20.0f);
-    const std::array<int, 3> cube = at(320.0f, 250.0f);
-    EXPECT_GT(cube[1], back[1] + 30) << "the cube in its teal texture";
+    const odytest::LayoutPicture picture(Shot("event_207.png"));
+    ASSERT_TRUE(picture.Loaded());
+    const odytest::Pixel back = picture.At(20.0f, 20.0f);
+    const odytest::Pixel cube = picture.At(320.0f, 250.0f);
+    EXPECT_GT(cube.g, back.g + 30) << "the cube in its teal texture";
     // Cut 7's entries: the plain ones left, the blended one right.
     for (const float x : {150.0f, 550.0f}) {
-        const std::array<int, 3> entry = at(x, 250.0f);
-        EXPECT_GT(entry[1], back[1] + 30) << "entry at x " << x;
+        const odytest::Pixel entry = picture.At(x, 250.0f);
+        EXPECT_GT(entry.g, back.g + 30) << "entry at x " << x;
     }
-    stbi_image_free(pixels);
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "event_207.png",
-                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(HeadlessMenuWalk, ANewFileIsWrittenToTheSaveFolderAndTheHubOpens) {

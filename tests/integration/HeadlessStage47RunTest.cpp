@@ -93,9 +93,7 @@ TEST_F(HeadlessStage47Run, ThePictureShowsBothWalkersWithSandSkyAndTheWalls) {
         Frames(1);
     }
     odytest::TempDir dir;
-    const std::string path = (dir.path() / "stage47.png").string();
-    ScreenshotRequestPath = path;
-    Frames(1);
+    const std::string path = Shot(dir.path(), "stage47.png");
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << path;
@@ -111,7 +109,6 @@ TEST_F(HeadlessStage47Run, ThePictureShowsBothWalkersWithSandSkyAndTheWalls) {
         EXPECT_GT(sand[s], 100) << "the sand in half " << s;
         EXPECT_GT(sky[s], 50) << "the sky in half " << s;
     }
-    KeepPicture(path, "stage47.png");
     stbi_image_free(pixels);
 }
 

@@ -120,9 +120,7 @@ TEST_F(HeadlessStage54Run, TheSplitPictureShowsBothScreensOfTheYardAndTheShip) {
         Frames(1);
     }
     odytest::TempDir dir;
-    const std::string path = (dir.path() / "stage54.png").string();
-    ScreenshotRequestPath = path;
-    Frames(1);
+    const std::string path = Shot(dir.path(), "stage54.png");
     int w = 0, h = 0, n = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
     ASSERT_NE(pixels, nullptr) << path;
@@ -138,7 +136,6 @@ TEST_F(HeadlessStage54Run, TheSplitPictureShowsBothScreensOfTheYardAndTheShip) {
         EXPECT_GT(yard[s], 500) << "the yard on screen " << s;
         EXPECT_GT(hull[s], 50) << "the ship's hull on screen " << s;
     }
-    KeepPicture(path, "stage54.png");
     stbi_image_free(pixels);
 }
 

@@ -108,9 +108,7 @@ TEST_F(HeadlessStage58Run, TheSplitPictureShowsTheLaserInBothScreensAndTheBlastL
     ASSERT_NE(laser, nullptr);
     odytest::TempDir dir;
     const auto picture = [&](const char* name, Halves* out) {
-        const std::string path = (dir.path() / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
+        const std::string path = Shot(dir.path(), name);
         int w = 0, h = 0, n = 0;
         unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
         ASSERT_NE(pixels, nullptr) << path;
@@ -121,7 +119,6 @@ TEST_F(HeadlessStage58Run, TheSplitPictureShowsTheLaserInBothScreensAndTheBlastL
                 if (p[0] > 200 && p[1] < 80 && p[2] < 80) ++out->red[half];
                 if (p[2] > 200 && p[0] < 120 && p[1] < 150) ++out->blue[half];
             }
-        KeepPicture(path, name);
         stbi_image_free(pixels);
     };
     // Player 2 stands in the dark beside the laser, lit only by the lamps.

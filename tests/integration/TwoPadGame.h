@@ -73,12 +73,6 @@ protected:
             v->velocity = {0, 0, 0};
         }
     }
-    // Keeps the picture when ODYSSA2_KEEP_PICTURES names a folder.
-    static void KeepPicture(const std::string& path, const char* name) {
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
     int pad2_ = -1;
     SDL_Joystick* pad2Joystick_ = nullptr;
     ScopedCwd cwd_{SampleRoot()};

@@ -138,18 +138,6 @@ protected:
         ModuleHookTable[8](area);
         ASSERT_TRUE(InArea(area));
     }
-    // The picture of the next frame written into `folder`, and kept for a look
-    // when ODYSSA2_KEEP_PICTURES names a folder; its path.
-    std::string Shot(const std::filesystem::path& folder, const char* name) {
-        const std::string path = (folder / name).string();
-        ScreenshotRequestPath = path;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return path;
-    }
-
 private:
     std::int32_t character_[2]{};
     std::int8_t mission_ = 0;

@@ -19,7 +19,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 namespace odytest {
 
@@ -72,6 +74,17 @@ protected:
         LaunchConfig::GetInstance()->Load();
         ASSERT_TRUE(AppInit(window_, controls));
         started_ = true;
+    }
+    // The picture of the next frame written into `folder`, and kept for a look
+    // when ODYSSA2_KEEP_PICTURES names a folder; its path.
+    std::string Shot(const std::filesystem::path& folder, const char* name) {
+        const std::string path = (folder / name).string();
+        ScreenshotRequestPath = path;
+        FramesUntil([] { return false; }, 1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return path;
     }
     // Game frames until done(); watch_ sees every frame.
     bool FramesUntil(const std::function<bool()>& done, int limit) {

@@ -82,15 +82,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadTheChosenFile());
     }
     // A picture of the running game, kept when ODYSSA2_KEEP_PICTURES names a folder.
-    std::string Shot(const char* name) {
-        const std::string shot = (tree_->root() / name).string();
-        ScreenshotRequestPath = shot;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return shot;
-    }
+    std::string Shot(const char* name) { return HeadlessGame::Shot(tree_->root(), name); }
     static constexpr int kLongWait = 200000;
 
     std::unique_ptr<GameTree> tree_;

@@ -50,10 +50,13 @@ bool CartWrite(const std::filesystem::path& path, const std::string& bytes) {
     return false;
 }
 
-// Every course starts on a long straight along -z from the origin.
+// Every course starts on a long straight along -z from the origin. The karts
+// wait on it from z -100 (the first player, last in the grid) to -300; the
+// start gate stands across the road ahead of the front row, where the
+// waiting players see its lamp count the start down.
 std::vector<setfile::Row> CartRaceRows() {
     return {CartRow(CartRestart, 0.0f, 10.0f, 0.0f),
-            CartRow(CartGate, 0.0f, 0.0f, 0.0f),
+            CartRow(CartGate, 0.0f, 0.0f, -420.0f),
             CartRow(CartRingRow, 0.0f, 10.0f, -600.0f, 0.0f, 0.0f, -30.0f, 5),
             CartRow(CartRing, -40.0f, 10.0f, -900.0f),
             CartRow(CartRing, 40.0f, 10.0f, -900.0f),
