@@ -132,5 +132,10 @@ extern EntranceCameraStatics EntranceCameraState;
 void AL_EntranceCameraFunc(CameraBlock* block, CameraEntry* entry);
 // One step of the intro camera (confirm: the active pad's confirm press this frame).
 void AL_EntranceCameraStep(bool confirm);
-// The entrance's pieces the area master makes: lamps, gate, elevator and the intro camera.
+// The entrance's pieces the area master makes: lamps, gate and elevator.
 void AL_EntrancePiecesCreate();
+// The intro camera one level above player 1's top camera level (the level, -1
+// when the camera refused it), and its release when the entrance ends.
+extern std::int32_t EntranceCameraLevel;
+int AL_EntranceCameraInstall();
+void AL_EntranceCameraRelease();

@@ -445,6 +445,18 @@ void AL_EntrancePiecesCreate() {
     for (float x : {-41.0f, -23.0f, 23.0f, 41.0f}) ALO_EntranceLampCreate(x, 24.0f, -101.5f);
     ALO_EntranceGateCreate();
     ALO_EntranceElevatorCreate();
+}
+
+std::int32_t EntranceCameraLevel = -1;
+
+int AL_EntranceCameraInstall() {
     EntranceCameraState = {};
-    CameraSetUserFunc(0, CameraTopLevel(0) + 1, AL_EntranceCameraFunc);
+    const int level = CameraTopLevel(0) + 1;
+    EntranceCameraLevel = CameraSetUserFunc(0, level, AL_EntranceCameraFunc) ? level : -1;
+    return EntranceCameraLevel;
+}
+
+void AL_EntranceCameraRelease() {
+    if (EntranceCameraLevel > 0) CameraReleaseMode(0, EntranceCameraLevel);
+    EntranceCameraLevel = -1;
 }

@@ -217,7 +217,56 @@ void PlateDrawIcon(const EntPlateWork* p, float x, float y, float depth) {
          static_cast<std::uint16_t>(table[p->icon].attributes));
 }
 
+// The plates' sprite tables, our own layout over the plate pictures (0 the
+// banner, 1 a white block, 2 a ring and a disc side by side in its top half,
+// 3 the nine icons in a 3 x 3 grid) and the caption pictures (four captions
+// a picture, one under another). Left plate: 2 the banner and 4 its lower
+// band (colour), 0 the ring and 1 the disc that grow, 3 the upper band;
+// right plate: 7 the banner, 8 and 9 its bands, 6 the ring, 5 the disc.
+constexpr int PlateEntries = 55, CaptionEntries = 15;
+KwTexAnim PlateTable[PlateEntries];
+KwTexAnim CaptionTable[CaptionEntries];
+
+void PlateTablesFill() {
+    using E = KwTexAnim;
+    PlateTable[0] = E{40, 40, 20, 20, 0, 0, 128, 128, 2, 0x20};
+    PlateTable[1] = E{30, 30, 15, 15, 128, 0, 256, 128, 2, 0x22};
+    PlateTable[2] = E{300, 44, 40, 22, 0, 0, 256, 256, 0, 0};
+    PlateTable[3] = E{300, 4, 40, 22, 0, 0, 256, 256, 1, 0x22};
+    PlateTable[4] = E{300, 6, 40, -16, 0, 0, 256, 256, 1, 0x22};
+    PlateTable[5] = E{24, 24, 12, 12, 128, 0, 256, 128, 2, 0x20};
+    PlateTable[6] = E{32, 32, 16, 16, 0, 0, 128, 128, 2, 0x22};
+    PlateTable[7] = E{200, 36, 150, 18, 0, 0, 256, 256, 0, 0};
+    PlateTable[8] = E{200, 5, 150, -13, 0, 0, 256, 256, 1, 0x22};
+    PlateTable[9] = E{200, 4, 150, 18, 0, 0, 256, 256, 1, 0x22};
+    for (int icon = 0; icon < 9; ++icon) {
+        const auto u = static_cast<std::int16_t>(85 * (icon % 3)), v = static_cast<std::int16_t>(85 * (icon / 3));
+        PlateTable[46 + icon] = E{28, 28, 14, 14, u, v, static_cast<std::int16_t>(u + 85), static_cast<std::int16_t>(v + 85), 3, 0x22};
+    }
+    for (int c = 0; c < CaptionEntries; ++c) {
+        const auto v = static_cast<std::int16_t>(64 * (c % 4));
+        // The right plate's captions (1 and 2) stand left of its icon.
+        const bool right = c == 1 || c == 2;
+        CaptionTable[c] = E{static_cast<std::int16_t>(right ? 120 : 150), 20, static_cast<std::int16_t>(right ? 140 : -30), 10,
+                            0, v, 256, static_cast<std::int16_t>(v + 64), static_cast<std::int16_t>(c / 4), 0x22};
+    }
+}
+
 } // namespace
+
+void AL_EntPlateArtSet(KwTexList* plates, KwTexList* captions) {
+    if (PlateTable[2].width == 0) PlateTablesFill();
+    AL_EntPlateArt = {};
+    if (!plates) return;
+    AL_EntPlateArt.plateList = plates;
+    AL_EntPlateArt.plateTable = PlateTable;
+    AL_EntPlateArt.plateEntries = PlateEntries;
+    for (int set = 0; set < 2 && captions; ++set) {
+        AL_EntPlateArt.captionList[set] = captions;
+        AL_EntPlateArt.captionTable[set] = CaptionTable;
+        AL_EntPlateArt.captionEntries[set] = CaptionEntries;
+    }
+}
 
 EntPlateWork* AL_EntPlateWorkOf(Task* task) { return TaskWorkView<EntPlateWork>(task->work); }
 

@@ -4,8 +4,10 @@
 // manager busy while it appears, moves or leaves, and leaves on command 1 or 2.
 #include "src/Lumo/Entrance.h"
 
+#include "graphics/kw/KwDepthState.h"
 #include "src/FrontEnd.h"
 #include "src/main_gc/GameMemory.h"
+#include "src/misc/DressingDraw.h"
 #include "src/misc/GameGlobals.h"
 
 #include <algorithm>
@@ -36,16 +38,33 @@ constexpr EntFrameRow EntBarCap[2][3] = {
 
 EntFrameRow EntFrame(int frame) {
     switch (frame) {
-    case 16: case 20: return {3, 24, 24, 0, 0, 128, 128};       // ornament
+    case 16: case 20: return {9, 24, 24, 0, 0, 128, 128};       // ornament
     case 21: case 22: case 23: case 66: case 67: case 68: return EntBarCap[0][(frame - (frame >= 66 ? 66 : 21))];
     case 17: case 18: case 19: return EntBarCap[1][frame - 17];  // underlay
     case 82: case 83: case 84: return EntBarCap[1][frame - 82]; // halo
-    case 70: case 71: case 72: case 73: case 74: case 75: case 89: case 91: return {4, 24, 24, 0, 0, 128, 128};
-    case 90: return {4, 24, 24, 0, 128, 128, 256};
-    case 92: return {3, 24, 24, 0, 128, 128, 256};             // lock
-    case 135: return {3, 24, 24, 128, 0, 256, 128};            // arrow
-    case 150: return {2, 64, 64, 0, 0, 256, 256};              // glow
-    case 151: return {3, 20, 20, 128, 128, 256, 256};          // level star
+    case 70: case 71: case 72: case 73: case 74: case 75: case 89: case 91: return {10, 24, 24, 0, 0, 128, 128};
+    case 90: return {10, 24, 24, 0, 128, 128, 256};
+    case 92: return {9, 24, 24, 0, 128, 128, 256};             // lock
+    case 135: return {9, 24, 24, 128, 0, 256, 128};            // arrow
+    case 150: return {8, 64, 64, 0, 0, 256, 256};              // glow
+    case 151: return {9, 20, 20, 128, 128, 256, 256};          // level star
+    // The information window: its frame in nine pieces (top, middle and
+    // bottom rows of left, centre and right), the panels' bodies in three
+    // (left cap, stretched middle, right cap), the panels' title tabs and the
+    // course map panel's colour strip.
+    case 116: case 117: case 118: case 119: case 120: case 121: case 122: case 123: case 124: {
+        static constexpr float Cuts[4] = {0, 64, 192, 256};
+        const int row = (frame - 116) / 3, column = (frame - 116) % 3;
+        return {5, 16, 16, Cuts[column], Cuts[row], Cuts[column + 1], Cuts[row + 1]};
+    }
+    case 113: case 96: return {6, 16, 64, 0, 0, 64, 256};
+    case 114: case 100: return {6, 32, 64, 64, 0, 192, 256};
+    case 115: case 101: return {6, 16, 64, 192, 0, 256, 256};
+    case 104: case 105: case 106: case 107: {
+        const float top = 64.0f * static_cast<float>(frame - 104);
+        return {7, 84, 21, 0, top, 256, top + 64};
+    }
+    case 99: return {0, 32, 12, 64, 32, 192, 224};
     default: return {-1, 0, 0, 0, 0, 0, 0};
     }
 }
@@ -65,6 +84,8 @@ void EntFrameRect(int frame, std::uint32_t rgba, float x0, float y0, float x1, f
     if (r.texture < 0 || x1 <= x0 || y1 <= y0) return;
     const AL_Sprite sprite = EntSpriteOf(r);
     EntTint(rgba);
+    // Tested against the models' depth, so a pet nearer than the piece stands in front of it.
+    kwSetTranslucentDepthState();
     AL_DrawSpriteRect(&sprite, x0, y0, x1, y1, z);
     AL_SetSpriteColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
@@ -265,7 +286,7 @@ void EntranceBackdropExec(Task* task) {
 void EntranceBackdropDisplay(Task* task) {
     const EntBackdropWork* d = EntWorkOf<EntBackdropWork>(task);
     if (!d || d->alpha == 0) return;
-    AL_DrawRectColor(EntRgba(0, 0, 0, d->alpha / 255.0f), -320, 0, 960, 317, 0.9f);
+    AL_DrawRectColor(EntRgba(0, 0, 0, d->alpha / 255.0f), -320, 0, 960, 317, 1.0f / 60.5f);
     AL_DrawRectColor(EntRgba(0, 0, 0, d->alpha / 255.0f), -320, 317, 960, 700, 0.1f);
 }
 
@@ -604,16 +625,60 @@ void EntInfoExec(Task* task) {
     if (w->state != 2) EntBusy();
 }
 
+// The information window's frame: a top and a bottom edge 16 high on the
+// frame's top and bottom lines and the middle stretched between them.
+void EntInfoFrameDraw(float x, float y, float height) {
+    constexpr float Half = 118.0f, Corner = 16.0f, Edge = 8.0f;
+    const float xs[4] = {x - Half, x - Half + Corner, x + Half - Corner, x + Half};
+    const float top = y - height / 2, bottom = y + height / 2;
+    const float ys[3][2] = {{top - Edge, top + Edge}, {top + Edge, bottom - Edge}, {bottom - Edge, bottom + Edge}};
+    const std::uint32_t white = EntRgba(255, 255, 255, 1.0f);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EntFrameRect(116 + 3 * row + column, white, xs[column], ys[row][0], xs[column + 1], ys[row][1], -32.4f);
+}
+
+// The half height of a panel's body: the course map panel is the tallest.
+float EntInfoPanelHalf(std::uint8_t kind) { return kind == InfoMap ? 50.0f : 32.0f; }
+
+// A panel's body (left cap, stretched middle, right cap) and its title tab.
+void EntInfoPanelDraw(const InfoWindowWork* w) {
+    constexpr float Half = 108.0f, Cap = 16.0f;
+    const float h = EntInfoPanelHalf(w->kind), x = w->x, y = w->y;
+    const std::uint32_t white = EntRgba(255, 255, 255, w->alpha);
+    const int first = w->kind == InfoMap ? 96 : 113;
+    const int pieces[3] = {first, w->kind == InfoMap ? 100 : 114, w->kind == InfoMap ? 101 : 115};
+    const float xs[4] = {x - Half, x - Half + Cap, x + Half - Cap, x + Half};
+    for (int i = 0; i < 3; ++i) EntFrameRect(pieces[i], white, xs[i], y - h, xs[i + 1], y + h, -32.3f - 0.01f * (2 - i));
+    static constexpr int Titles[6] = {0, 104, 106, 105, 107, -1};
+    if (Titles[w->kind] > 0) EntFrameRect(Titles[w->kind], white, x - Half + 6, y - h - 8, x - Half + 90, y - h + 13, -32.2f);
+}
+
+// A picture of the race map pictures (the area's third list) centred at
+// (x, y), 96 units square times the scale, turned a quarter or not.
+void EntMapPicture(int picture, float x, float y, float scale, float z, bool turned) {
+    KwTexList* list = AL_AreaTexList(2);
+    if (!list || picture < 0 || picture >= static_cast<int>(list->count)) return;
+    const float r = 48.0f * scale;
+    // Strip order (left top, left bottom, right top, right bottom) of the
+    // picture, turned by a quarter about its centre.
+    const float upright[8] = {x - r, y - r, x - r, y + r, x + r, y - r, x + r, y + r};
+    const float quarter[8] = {x + r, y - r, x - r, y - r, x + r, y + r, x - r, y + r};
+    const float (&xy)[8] = turned ? quarter : upright;
+    kwSetTranslucentDepthState();
+    dressdraw::PictureCorners("entrance.map", list, picture, dressdraw::kWholeTexture, xy, 0xFFFFFFFFu,
+                              AL_SpriteDepth(z), true);
+}
+
 void EntInfoDisplay(Task* task) {
     const InfoWindowWork* w = EntWorkOf<InfoWindowWork>(task);
     if (!w) return;
     if (w->kind == InfoFrame) {
-        if (w->height >= 16.0f)
-            AL_DrawRectColor(EntRgba(20, 40, 110, 0.85f), w->x - 118, w->y - w->height / 2, w->x + 118, w->y + w->height / 2, -32.4f);
+        if (w->height >= 16.0f) EntInfoFrameDraw(w->x, w->y, w->height);
         return;
     }
     if (w->alpha <= 0.0f) return;
-    AL_DrawRectColor(EntRgba(40, 70, 150, w->alpha), w->x - 108, w->y - 36, w->x + 108, w->y + 36, -32.2f);
+    EntInfoPanelDraw(w);
     const std::int32_t course = RaceChoice.course;
     std::uint8_t codes[9];
     if ((w->kind == InfoPet || w->kind == InfoPet3D) && RaceChoice.entrants[0]) {
@@ -628,14 +693,17 @@ void EntInfoDisplay(Task* task) {
         AL_DrawName(1, record + 32, w->x + 90, w->y - 33, 22.0f, 0xFF00FFFFu);
         EntranceTimeCodes(record + 1, codes);
         AL_DrawName(1, codes, w->x + 90, w->y - 11, 19.0f, 0xFFFFDB00u);
-    } else if (w->kind == InfoMap && !EntOnBackRow()) {
+    } else if (w->kind == InfoMap) {
         static constexpr std::uint8_t Tints[6][3] = {{239, 124, 112}, {190, 96, 255}, {99, 202, 111},
                                                      {23, 171, 234},  {144, 53, 58},  {255, 95, 155}};
         const auto& c = Tints[std::clamp(RaceChoice.kind, 0, 5)];
-        AL_DrawRectColor(EntRgba(c[0], c[1], c[2], w->alpha), w->x - 90, w->y - 30, w->x + 90, w->y + 30, 0.95f);
-        const RaceCourseEntry* entry = ALR_GetCourseEntry();
-        if (entry && entry->course >= 0 && entry->course < RaceCourseCount)
-            EntDrawText(RaceCourseTable[entry->course].name, w->x, w->y - 10, true);
+        const float h = EntInfoPanelHalf(w->kind);
+        EntFrameRect(99, EntRgba(c[0], c[1], c[2], w->alpha), w->x - 100, w->y - h + 3, w->x + 100, w->y - h + 15, -32.25f);
+        if (!EntOnBackRow()) {
+            EntMapPicture(10, w->x, w->y + 0.8f, 0.9f, -1.5f, true);
+            const RaceCourseEntry* entry = ALR_GetCourseEntry();
+            if (entry && entry->course >= 0 && entry->course < RaceCourseCount) EntMapPicture(entry->course, w->x, w->y + 0.8f, 0.9f, -1.4f, false);
+        }
     }
 }
 

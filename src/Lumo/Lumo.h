@@ -1026,6 +1026,12 @@ struct OdekakeMenuWork {
 extern OdekakeMenuWork* OdekakeMenuWorkPtr;
 // The current area's n-th texture list (the order its master loads them), null when absent.
 KwTexList* AL_AreaTexList(int n);
+// The area's two camera view angles (the field of view and the angle it eases
+// to) written into the first screen's camera block: the gardens and the lobby
+// take 0x24FA and 0x4000, the entrance 0x2AAA and 0x4000. The camera's own
+// update sets its mode's target again after the first frame.
+inline constexpr std::uint32_t AreaViewAngleWide = 0x24FA, AreaViewAngleEntrance = 0x2AAA, AreaViewAngleTarget = 0x4000;
+void AL_AreaViewAngles(std::uint32_t angle, std::uint32_t target);
 // The transporter menu's sprite table: {texture, width, height, left, top,
 // right, bottom (texels of a 256-unit texture, or fractions for rows 30-34), two spare}.
 struct OdekakeSpriteRow {

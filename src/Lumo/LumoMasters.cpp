@@ -5,9 +5,13 @@
 // area's ambience; its end gives everything back.
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/Entrance.h"
+#include "src/Lumo/LumoSelect.h"
 
 #include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDrawState.h"
+#include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwMatrix.h"
+#include "src/Camera/Camera.h"
 #include "src/StageModule/StageModule.h"
 #include "src/adx/Bgm.h"
 #include "src/land/Land.h"
@@ -83,6 +87,9 @@ void AreaLights(const LightEntry& main, const char* lightFile) {
     StageLightsStart(main, FillLight, lightFile);
     LightSelectForPlayer(0);
 }
+
+// The camera reference vector: every master but the lobby's points it up.
+void AreaReferenceVector() { SetGlobalDirection(0.0f, 1.0f, 0.0f); }
 
 void AreaMusic(const char* name) {
     StageMusicVolumeStart();
@@ -240,9 +247,11 @@ void GardenMaster(Task* task, int garden) {
                                                        : &AL_DarkObjectList);
     AreaTexLoad(t.textures);
     AL_GardenWaterStart(garden, AreaListsUsed > 0 ? &AreaLists[AreaListsUsed - 1] : nullptr);
+    AreaReferenceVector();
     AreaLights(GardenLight, t.lightFile);
     AreaMusic(t.music);
     kwSetBackgroundColor(t.background[0], t.background[1], t.background[2]);
+    AL_AreaViewAngles(AreaViewAngleWide, AreaViewAngleTarget);
     ALCAM_CameraManagerCreate();
     AL_NormalCameraCreate();
     if (garden == AreaHero) {
@@ -318,11 +327,35 @@ void OdekakeEnd(Task* task) {
     MenuAreaEnd(task);
 }
 
-// The entrance's end gives back its message file and its use of the font.
+// The entrance's end gives back its message file, its use of the font and
+// the intro camera's level.
 void EntranceEnd(Task* task) {
+    AL_EntPlateArtSet(nullptr, nullptr);
+    LumoSelectSkinCurrent = {};
     AL_MsgFontRelease();
     AL_MsgRelease();
     MenuAreaEnd(task);
+    AL_EntranceCameraRelease();
+}
+
+// The entrance's sky stands far off: it follows the camera at 0.7 of its moves.
+void EntranceDisplay(Task*) {
+    if (KwTexList* list = DataDllLookupTexList("texlist_al_stg_entrance_tex")) kwSetTextureList(list);
+    auto* sky = static_cast<KwObject*>(DataDllLookupAs("object_entrance_nc_sky_nc_sky", DataKind::GcObject));
+    const int screen = CameraCurrentScreen >= 0 && CameraCurrentScreen < CameraBlockCount ? CameraCurrentScreen : 0;
+    const CameraView* view = CameraViews[screen];
+    if (!sky || !view) return;
+    if (!kwPushMatrixStack()) return;
+    const KwVector at = {view->pos.x * 0.7f, view->pos.y * 0.7f + 80.0f, view->pos.z * 0.7f - 220.0f};
+    kwTranslateCurrentMatrixByVector(&at);
+    kwDrawGcObject(sky);
+    kwPopMatrixStack();
+}
+
+// Player 1's pose request: action 9 holds the pose of the motion row given.
+void EntrancePlayerPose(std::uint32_t row) {
+    if (TaskWork* player = PlayerTaskWorks[0]) player->flags |= PlayerStatusForced;
+    PlayerForceAction(0, PlayerForceRevive, row);
 }
 
 void EntranceExec(Task* task) {
@@ -335,13 +368,18 @@ void EntranceExec(Task* task) {
         player->rotation[0] = player->rotation[2] = 0;
         if (work->timer > 2) {
             PlayerSetPosition(0, 0.0f, 0.0f, 110.0f);
+            // The walk-in plays the walk at the pace of the 0.52 steps below.
+            if (CharacterWork* character = PlayerCharacterWorks[0]) character->motionSpeed = 0.364f;
             work->mode = 2;
         }
     } else if (work->mode == 2 && player) {
         if (player->position.z > -30.0f) {
             PlayerSetPosition(0, player->position.x, player->position.y, player->position.z - 0.52f);
         } else {
-            player->flags |= 0x1000;
+            // At the counter: the standing pose, facing it. Asked once (the
+            // sub-mode marks it): a request every frame restarts the pose.
+            if (work->subMode == 0) EntrancePlayerPose(0);
+            work->subMode = 1;
             player->rotation[1] = -0x4000;
         }
     }
@@ -375,6 +413,7 @@ void AL_LobbyMaster(Task* task) {
     AreaLights(LobbyLight, nullptr);
     AreaMusic("lumo_hall.adx");
     kwSetBackgroundColor(0xFF000000u, 0xFF000000u, 0xFF000000u);
+    AL_AreaViewAngles(AreaViewAngleWide, AreaViewAngleTarget);
     ALCAM_CameraManagerCreate();
     AL_NormalCameraCreate();
     ALW_ControlCreate();
@@ -398,6 +437,7 @@ void AL_LobbyMaster(Task* task) {
 void AL_OdekakeStage(Task* task) {
     StreamStop(0);
     AreaTexLoad(TextLanguage == 0 ? "AL_TEX_ODEKAKE_MENU_JP" : "AL_TEX_ODEKAKE_MENU_EN");
+    AreaReferenceVector();
     AreaLights(MenuAreaLight, nullptr);
     AreaMusic("lumo_r_e.ADX");
     ALW_ControlCreate();
@@ -433,21 +473,30 @@ void AL_EntranceMaster(Task* task) {
         AreaTexLoad("AL_ENT_CHAR_E_TEX");
         AreaTexLoad("AL_ENT_TITLE_E_TEX");
     }
+    // The menu's plates and, in the entrance's skin, the pet selection.
+    AL_EntPlateArtSet(AL_AreaTexList(4), AL_AreaTexList(5));
+    LumoSelectSkinCurrent = {AL_AreaTexList(3), 3, 2, 4};
+    AreaReferenceVector();
     AreaLights(MenuAreaLight, nullptr);
     AreaMusic("c_btl_cv.adx");
     kwSetBackgroundColor(0xBBBBFFu, 0xFF3333FFu, 0x3333FFu);
+    AL_AreaViewAngles(AreaViewAngleEntrance, AreaViewAngleTarget);
     ALW_ControlCreate();
-    task->exec = EntranceExec;
-    task->destructor = EntranceEnd;
-    AL_MsgLoad("msgLumoEntrance");
-    AL_MsgFontInit();
     AL_EntrancePiecesCreate();
+    task->exec = EntranceExec;
+    task->display = EntranceDisplay;
+    task->destructor = EntranceEnd;
     AL_CarryLumoRestore();
     task->work->id = 0x10;
     if (TaskWork* player = PlayerTaskWorks[0]) {
-        player->flags |= 0x1000;
+        // The walk-in pose (motion row 6) until the counter is reached.
+        EntrancePlayerPose(6);
         player->rotation[1] = -0x4000;
+        if (Task* p = PlayerTasks[0]; p && p->velocityWork) PlayerVelocityOf(p->velocityWork)->angles[1] = -0x4000;
     }
+    AL_EntranceCameraInstall();
+    AL_MsgLoad("msgLumoEntrance");
+    AL_MsgFontInit();
     AL_NoctelTexCreate();
     if (AL_LinkManager && !AL_LinkManagerReset) {
         for (int port = 0; port < 4; ++port) AL_LinkManagerClearSlot(port);
@@ -462,6 +511,7 @@ void AL_StadiumMaster(Task* task) {
     AreaLandStart("objLandTableStadium");
     AreaTexLoad("AL_TEX_STADIUM_OBJ");
     AreaTexLoad(TextLanguage == 0 ? "al_tex_cave_menu_jp" : "al_tex_cave_menu_en");
+    AreaReferenceVector();
     AreaLights(MenuAreaLight, nullptr);
     AreaMusic("lumo_l_m.adx");
     ALW_ControlCreate();
@@ -477,6 +527,12 @@ void AL_StadiumMaster(Task* task) {
     AL_MsgFontInit();
     PlayerSuspendTaskFuncs();
     PlayerSetPosition(0, 1000.0f, -1000.0f, 1000.0f);
+}
+
+void AL_AreaViewAngles(std::uint32_t angle, std::uint32_t target) {
+    const int screen = CameraCurrentScreen >= 0 && CameraCurrentScreen < CameraBlockCount ? CameraCurrentScreen : 0;
+    CameraBlocks[screen].fov = angle;
+    CameraBlocks[screen].fovTarget = target;
 }
 
 void AL_OtherGardenCheck() {

@@ -4,6 +4,7 @@
 // handlers move its cursor and end the selection.
 #include "src/Lumo/LumoSelect.h"
 
+#include "graphics/kw/KwDepthState.h"
 #include "src/Lumo/PetMind.h"
 #include "src/main_gc/GameMemory.h"
 
@@ -61,8 +62,54 @@ std::uint32_t SelRgba(int r, int g, int b, float alpha) {
 constexpr float SelFrameDepth = -34.0f, SelEdgeDepth = -33.95f, SelSignDepth = -33.9f, SelMarkDepth = -33.85f,
                 SelCursorDepth = -33.8f, SelCrossDepth = 0.909f;
 
+// ---- The skin's pictures ---------------------------------------------------------------------------
+// Each of the skin's sheets (window, parameter window, entry ports) is one
+// 64 x 64 picture of the skin's list; the pieces below are texel rectangles
+// of it. Window and parameter window: the frame cut in nine in the top left
+// quarter (8-texel corners), a piece in the top right quarter (the cursor's
+// outline; the parameter rows' icon), three strips in the bottom left (the
+// page signs 1 to 3) and the page arrow, pointing left, in the bottom right.
+// Entry ports: the plate's left end, middle and right end over rows 0..23 and
+// the port's label in rows 24..31, port 0 in the top half, port 1 below.
+struct SelPieceUv {
+    float u0, v0, u1, v1;
+};
+
+void SelPiece(int sheet, SelPieceUv uv, std::uint32_t rgba, float x0, float y0, float x1, float y1, float z, bool flipU = false) {
+    KwTexList* list = LumoSelectSkinCurrent.texList;
+    if (!list || x1 <= x0 || y1 <= y0) return;
+    AL_Sprite sprite = {0, x1 - x0, y1 - y0, uv.u0 * 4.0f, uv.v0 * 4.0f, uv.u1 * 4.0f, uv.v1 * 4.0f, list, sheet};
+    if (flipU) std::swap(sprite.left, sprite.right);
+    AL_SetSpriteColor(static_cast<float>(rgba & 0xFF) / 255.0f, static_cast<float>((rgba >> 8) & 0xFF) / 255.0f,
+                      static_cast<float>((rgba >> 16) & 0xFF) / 255.0f, static_cast<float>(rgba >> 24) / 255.0f);
+    // Tested against the models' depth, so the pets shown in the window stand in front of it.
+    kwSetTranslucentDepthState();
+    AL_DrawSpriteRect(&sprite, x0, y0, x1, y1, z);
+    AL_SetSpriteColor(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// The frame's nine pieces: corner pieces 44 wide outside the corner lines at
+// x -/+ 12 x step, edge bands 24 high on the top and bottom lines.
+void SelSkinFrame(int sheet, float x, float y, float height, int step, float z) {
+    constexpr float Corner = 44.0f, Band = 12.0f;
+    constexpr float Cuts[4] = {0, 8, 24, 32};
+    const float c = 12.0f * static_cast<float>(step);
+    const float xs[4] = {x - c - Corner, x - c, x + c, x + c + Corner};
+    const float top = y - height / 2, bottom = y + height / 2;
+    const float ys[4] = {top - Band, top + Band, bottom - Band, bottom + Band};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            SelPiece(sheet, {Cuts[column], Cuts[row], Cuts[column + 1], Cuts[row + 1]}, 0xFFFFFFFFu, xs[column], ys[row],
+                     xs[column + 1], ys[row + 1], z);
+}
+
 // The opening frame: edges at y -/+ height / 2, corners 12 x step either side.
-void SelDrawFrame(float x, float y, float height, int step, float halfWidth, float alpha) {
+void SelDrawFrame(float x, float y, float height, int step, float halfWidth, float alpha, int sheet) {
+    if (height <= 0.0f && step <= 0) return;
+    if (LumoSelectSkinCurrent.texList) {
+        SelSkinFrame(sheet, x, y, height, step, SelFrameDepth);
+        return;
+    }
     if (height <= 0.0f) return;
     const float half = std::min(halfWidth, 12.0f * static_cast<float>(step) * halfWidth / 72.0f);
     AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f), x - half, y - height / 2, x + half, y + height / 2, SelFrameDepth);
@@ -210,18 +257,30 @@ void LumoSelectWindowDisplay(Task* task) {
     const LumoSelectMenuWork* m = SelMenu();
     if (!w || !m || w->state == 0) return;
     const float x = static_cast<float>(w->x), y = static_cast<float>(w->y);
-    SelDrawFrame(x, y, w->height, w->step, 130.0f, w->alpha);
+    const int sheet = LumoSelectSkinCurrent.window;
+    SelDrawFrame(x, y, w->height, w->step, 130.0f, w->alpha, sheet);
     if (w->alpha <= 0.0f) return;
     const std::int32_t page = m->page[SelFollowedSide(w)];
     const float top = y - w->height / 2;
-    AL_DrawRectColor(SelRgba(255, 255, 255, w->alpha), x - 20, top - 10, x + 20, top + 10, SelSignDepth);
-    for (int p = 0; p < page; ++p)
-        AL_DrawRectColor(SelRgba(40, 80, 200, w->alpha), x - 14 + 10 * p, top - 4, x - 8 + 10 * p, top + 4, SelMarkDepth);
+    const bool skin = LumoSelectSkinCurrent.texList != nullptr;
+    const std::uint32_t signTint = GardenCurrentArea == AreaKarateInside ? SelRgba(170, 80, 0, w->alpha) : SelRgba(255, 255, 255, w->alpha);
     const float arrowX[2] = {x - 91 - w->arrow[0] * 0.25f, x + 91 + w->arrow[1] * 0.25f};
-    for (int i = 0; i < 2; ++i)
-        if (w->pageAlpha[i] > 0.0f)
-            AL_DrawRectColor(SelRgba(255, 220, 60, w->alpha * w->pageAlpha[i]), arrowX[i] - 6, top - 8, arrowX[i] + 6, top + 8,
-                             SelMarkDepth);
+    if (skin) {
+        const float strip = 32.0f + 10.0f * static_cast<float>(std::clamp(page, 1, 3) - 1);
+        SelPiece(sheet, {0, strip, 32, strip + 10}, signTint, x - 32, top - 10, x + 32, top + 10, SelSignDepth);
+        for (int i = 0; i < 2; ++i)
+            if (w->pageAlpha[i] > 0.0f)
+                SelPiece(sheet, {32, 32, 64, 64}, SelRgba(255, 255, 255, w->alpha * w->pageAlpha[i]), arrowX[i] - 12, top - 12,
+                         arrowX[i] + 12, top + 12, SelMarkDepth, i == 1);
+    } else {
+        AL_DrawRectColor(signTint, x - 20, top - 10, x + 20, top + 10, SelSignDepth);
+        for (int p = 0; p < page; ++p)
+            AL_DrawRectColor(SelRgba(40, 80, 200, w->alpha), x - 14 + 10 * p, top - 4, x - 8 + 10 * p, top + 4, SelMarkDepth);
+        for (int i = 0; i < 2; ++i)
+            if (w->pageAlpha[i] > 0.0f)
+                AL_DrawRectColor(SelRgba(255, 220, 60, w->alpha * w->pageAlpha[i]), arrowX[i] - 6, top - 8, arrowX[i] + 6,
+                                 top + 8, SelMarkDepth);
+    }
     const std::int32_t kind = m->mode;
     if (m->cursorShown && m->row < 2) {
         const int column = m->column - (kind == 1 || kind == 3 || kind == 4 ? 4 * w->side : 0);
@@ -229,8 +288,12 @@ void LumoSelectWindowDisplay(Task* task) {
             const std::uint32_t tint = kind <= 1 ? SelRgba(255, 80, 180, w->alpha) : kind <= 3 ? SelRgba(255, 128, 128, w->alpha)
                                                                                               : SelRgba(255, 255, 255, w->alpha);
             const float cx = x - 84 + 56 * column, cy = y - 30 + 56 * m->row;
-            AL_DrawRectColor(tint, cx - 28, cy - 28, cx + 28, cy - 24, SelCursorDepth);
-            AL_DrawRectColor(tint, cx - 28, cy + 24, cx + 28, cy + 28, SelCursorDepth);
+            if (skin) {
+                SelPiece(sheet, {32, 0, 64, 32}, tint, cx - 28, cy - 28, cx + 28, cy + 28, SelCursorDepth);
+            } else {
+                AL_DrawRectColor(tint, cx - 28, cy - 28, cx + 28, cy - 24, SelCursorDepth);
+                AL_DrawRectColor(tint, cx - 28, cy + 24, cx + 28, cy + 28, SelCursorDepth);
+            }
         }
     }
     if (m->row == 2) {
@@ -332,6 +395,17 @@ void EntryPortDisplay(Task* task) {
     const EntryPortWork* p = SelPortOf(task);
     if (!p || p->state == 0 || p->alpha <= 0.0f) return;
     const float a = p->alpha;
+    if (LumoSelectSkinCurrent.texList) {
+        // The plate opens sideways with the alpha: ends at x -/+ 54a, the middle stretched between.
+        const int sheet = LumoSelectSkinCurrent.port;
+        const float v = (p->port & 1) ? 32.0f : 0.0f, x = p->x, y = p->y;
+        const std::uint32_t white = SelRgba(255, 255, 255, 1.0f);
+        SelPiece(sheet, {0, v, 16, v + 24}, white, x - 54 * a - 16, y - 40, x - 54 * a, y + 40, SelFrameDepth);
+        SelPiece(sheet, {16, v, 48, v + 24}, white, x - 54 * a, y - 40, x + 54 * a, y + 40, SelFrameDepth);
+        SelPiece(sheet, {48, v, 64, v + 24}, white, x + 54 * a, y - 40, x + 54 * a + 16, y + 40, SelFrameDepth);
+        SelPiece(sheet, {0, v + 24, 64, v + 32}, white, x - 42 * a - 4, y - 52, x - 42 * a + 60, y - 36, SelEdgeDepth);
+        return;
+    }
     AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f * a), p->x - 54 * a, p->y - 40, p->x + 54 * a, p->y + 40, SelFrameDepth);
     AL_DrawRectColor(p->port == 0 ? SelRgba(240, 80, 80, a) : SelRgba(80, 120, 240, a), p->x - 42 * a, p->y - 40, p->x - 42 * a + 24,
                      p->y - 28, SelEdgeDepth);
@@ -398,12 +472,16 @@ void AL_LumoParamWindowDisplay(Task* task) {
     const LumoParamWindowWork* w = SelParamOf(task);
     if (!w || w->state == 0) return;
     const float x = static_cast<float>(w->x), y = static_cast<float>(w->y);
-    SelDrawFrame(x, y, w->height, w->step, 150.0f, w->alpha);
+    const int sheet = LumoSelectSkinCurrent.param;
+    SelDrawFrame(x, y, w->height, w->step, 150.0f, w->alpha, sheet);
     if (w->alpha <= 0.0f) return;
     for (int r = 0; r < 5; ++r) {
         const float ry = y - 34 + 33 * static_cast<float>(r);
         const int points = w->record ? PetGet16(w->record, PetOff::SkillPoints + 2 * static_cast<std::size_t>(r)) : 0;
-        AL_DrawRectColor(SelRgba(0, 255, 255, w->alpha), x - 130, ry - 6, x - 118, ry + 6, 0.94f);
+        if (LumoSelectSkinCurrent.texList)
+            SelPiece(sheet, {32, 0, 64, 32}, SelRgba(255, 255, 255, w->alpha), x - 136, ry - 10, x - 116, ry + 10, SelCursorDepth);
+        else
+            AL_DrawRectColor(SelRgba(0, 255, 255, w->alpha), x - 130, ry - 6, x - 118, ry + 6, 0.94f);
         AL_DrawParamGauge(points, x - 46, ry, 92.0f, 14.0f, w->alpha);
         AL_DrawParamValue(points, x + 50, ry, w->alpha);
     }

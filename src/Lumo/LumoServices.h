@@ -87,6 +87,9 @@ struct EntPlateArt {
     int captionEntries[2];
 };
 extern EntPlateArt AL_EntPlateArt;
+// The entrance's plate pictures and the caption pictures of the text language
+// with the plates' own sprite tables; a null plate list takes the art away.
+void AL_EntPlateArtSet(KwTexList* plates, KwTexList* captions);
 
 struct EntPlateWork {
     std::int8_t state;

@@ -4,16 +4,20 @@
 // 0 at level 0; the elevator rises, the eight racers walk out, and A requests
 // the race (area 4). A picture of the course list shows the list and the
 // information window. A second run backs out with B to the neutral garden.
+#include "src/Camera/Camera.h"
 #include "src/Lumo/Entrance.h"
 #include "src/Lumo/LumoSelect.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "src/player/Player.h"
+#include "src/player/PlayerCore.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
 
 #include <stb_image.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +35,28 @@ protected:
         ScreenshotRequestPath = (std::filesystem::path(keep) / name).string();
         FramesUntil([] { return false; }, 1);
     }
+    // A picture of the next frame, read back (and kept when ODYSSA2_KEEP_PICTURES names a folder).
+    struct Shot {
+        int w = 0, h = 0;
+        stbi_uc* pixels = nullptr;
+        ~Shot() { stbi_image_free(pixels); }
+        // The red, green and blue of a point of the 640 x 480 screen.
+        std::array<int, 3> At(float x, float y) const {
+            const stbi_uc* p = pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
+            return {p[0], p[1], p[2]};
+        }
+    };
+    void Capture(const char* name, Shot& shot) {
+        const std::string path = (tree_.root() / name).string();
+        ScreenshotRequestPath = path;
+        FramesUntil([] { return false; }, 1);
+        int n = 0;
+        shot.pixels = stbi_load(path.c_str(), &shot.w, &shot.h, &n, 4);
+        ASSERT_NE(shot.pixels, nullptr);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
     static int ManagerState() { return EntranceMenu && EntranceMenu->manager ? EntranceMenu->manager->work->mode : -1; }
     // From the lobby to the stadium, whose first item is the race.
     void EnterTheEntrance(bool nullDevice) {
@@ -42,13 +68,33 @@ protected:
         ASSERT_TRUE(Until([] { return CaveMenuWorkPtr != nullptr; }, 60));
         FramesUntil([] { return false; }, 60);
         Tap(SDL_CONTROLLER_BUTTON_A);
+        // The frame of the entrance master's set-up: its view angles stand in the camera block.
+        ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaEntranceInside && EntranceGateTask; }, 900));
+        EXPECT_EQ(CameraBlocks[0].fov, AreaViewAngleEntrance);
+        EXPECT_EQ(CameraBlocks[0].fovTarget, AreaViewAngleTarget);
         ASSERT_TRUE(InArea(AreaEntranceInside)) << "the stadium's race item";
         ASSERT_NE(EntranceElevatorTask, nullptr);
-        ASSERT_NE(EntranceGateTask, nullptr);
+        // The intro camera is player 1's top camera level and runs the fly-in.
+        ASSERT_GT(EntranceCameraLevel, 0);
+        EXPECT_EQ(CameraTopLevel(0), EntranceCameraLevel);
+        EXPECT_EQ(CameraBlocks[0].modes[EntranceCameraLevel].function, &AL_EntranceCameraFunc);
         // The fly-in; A once it may be skipped.
+        ASSERT_TRUE(Until([] { return EntranceCameraState.frames > 40; }, 200));
+        EXPECT_GT(CameraViews[0]->pos.y, 8.0f) << "the eye rises from 8";
+        EXPECT_NEAR(CameraViews[0]->pos.z, 124.0f, 0.5f) << "before it flies in";
+        // Player 1 walks in from z 110 in the walk pose at the walk-in pace.
+        ASSERT_NE(PlayerTaskWorks[0], nullptr);
+        EXPECT_LT(PlayerTaskWorks[0]->position.z, 110.0f);
+        EXPECT_GT(PlayerTaskWorks[0]->position.z, 60.0f);
+        EXPECT_EQ(PlayerTaskWorks[0]->mode, 18) << "the walk-in pose";
+        ASSERT_NE(PlayerCharacterWorks[0], nullptr);
+        EXPECT_FLOAT_EQ(PlayerCharacterWorks[0]->motionSpeed, 0.364f);
         ASSERT_TRUE(Until([] { return EntranceCameraState.frames > 70; }, 200));
         Tap(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(Until([] { return ManagerState() == 3; }, 600)) << "the race-kind list waits for input";
+        // The skip's final view, looking at the counter.
+        EXPECT_NEAR(CameraViews[0]->pos.y, 11.5f, 0.01f);
+        EXPECT_NEAR(CameraViews[0]->pos.z, -33.0f, 0.01f);
     }
     odytest::GameTree tree_{{"TAVIK2B__ALF_GATES"}};
     odytest::ScopedCwd cwd_{tree_.root()};
@@ -62,34 +108,62 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
     EXPECT_EQ(RaceChoice.kind, RaceBeginner);
     ASSERT_NE(AL_PetList[24 * AL_SaveActiveIndex()], nullptr) << "a pet on page 1";
     FramesUntil([] { return false; }, 20);
-    KeepPicture("entrance_pets.png");
+    {
+        // The selection window's frame (its light blue rim), the cursor on the
+        // first cell and the parameter window's frame (its violet rim), in the
+        // entrance's skin.
+        Shot shot;
+        ASSERT_NO_FATAL_FAILURE(Capture("entrance_pets.png", shot));
+        const auto rim = shot.At(80, 240), cursor = shot.At(100, 230), param = shot.At(316, 250);
+        EXPECT_GT(rim[2], 230) << "the selection window's rim";
+        EXPECT_GT(rim[1], 200);
+        EXPECT_GT(cursor[0], 230) << "the cursor in the race kinds' tint";
+        EXPECT_LT(cursor[1], 170);
+        EXPECT_GT(param[2], 220) << "the parameter window's rim";
+        EXPECT_GT(param[0], param[1] + 30);
+    }
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return ManagerState() == 18; }, 600)) << "the course list";
     ASSERT_EQ(RaceChoice.entrants[0], AL_PetList[24 * AL_SaveActiveIndex()]);
     EXPECT_EQ(EntranceMenu->rowCount, 4);
     FramesUntil([] { return false; }, 60);
 
-    const std::string shot = (tree_.root() / "entrance_courses.png").string();
-    ScreenshotRequestPath = shot;
-    FramesUntil([] { return false; }, 1);
-    int w = 0, h = 0, n = 0;
-    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(pixels, nullptr);
-    const auto at640 = [&](float x, float y) {
-        return pixels + (static_cast<int>(y * h / 480.0f) * w + static_cast<int>(x * w / 640.0f)) * 4;
-    };
-    const stbi_uc* button = at640(60.0f, 168.0f);
-    EXPECT_GT(button[0], 180) << "the highlighted first course";
-    EXPECT_GT(button[1], 140);
-    const stbi_uc* other = at640(176.0f, 208.0f);
-    EXPECT_GT(other[0], 150) << "the second course in the beginner tint";
-    EXPECT_LT(other[1], 150);
-    const stbi_uc* frame = at640(611.0f, 236.0f);
-    EXPECT_GT(frame[2], frame[0]) << "the information window's frame";
-    stbi_image_free(pixels);
-    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "entrance_courses.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    {
+        Shot shot;
+        ASSERT_NO_FATAL_FAILURE(Capture("entrance_courses.png", shot));
+        const auto button = shot.At(60.0f, 168.0f);
+        EXPECT_GT(button[0], 180) << "the highlighted first course";
+        EXPECT_GT(button[1], 140);
+        const auto other = shot.At(176.0f, 208.0f);
+        EXPECT_GT(other[0], 150) << "the second course in the beginner tint";
+        EXPECT_LT(other[1], 150);
+        // The information window: its frame's rim and body, the panels' bodies
+        // and title tabs, the course map on its background under the strip in
+        // the race kind's colour; the title plates' bands in their colours.
+        struct Probe {
+            const char* what;
+            float x, y;
+            bool (*holds)(const std::array<int, 3>&);
+        };
+        const Probe probes[] = {
+            {"the frame's light blue rim", 379, 236, [](const std::array<int, 3>& c) { return c[2] > 230 && c[1] > 170; }},
+            {"the frame's deep blue body", 496, 236, [](const std::array<int, 3>& c) { return c[2] > c[0] + 80; }},
+            {"the pet panel's orange tab", 440, 108,
+             [](const std::array<int, 3>& c) { return c[0] > 220 && c[1] > 130 && c[1] < 200 && c[2] < 100; }},
+            {"the record panel's gold tab", 440, 186, [](const std::array<int, 3>& c) { return c[0] > 230 && c[1] > 180 && c[2] < 110; }},
+            {"the pet panel's body", 540, 112, [](const std::array<int, 3>& c) { return c[2] > 170 && c[0] < 120; }},
+            {"the map's green background", 460, 280, [](const std::array<int, 3>& c) { return c[1] > c[0] + 20 && c[1] > c[2]; }},
+            {"the map panel's strip in the beginner colour", 420, 270,
+             [](const std::array<int, 3>& c) { return c[0] > 220 && c[1] > 90 && c[1] < 160; }},
+            {"the left plate's band in the beginner colour", 200, 83, [](const std::array<int, 3>& c) { return c[0] > c[1] + 40 && c[0] > c[2] + 40; }},
+            {"the right plate's band in the course level's gold", 300, 119,
+             [](const std::array<int, 3>& c) { return c[0] > c[2] + 70 && c[1] > c[2] + 50; }},
+        };
+        for (const Probe& p : probes) {
+            const auto c = shot.At(p.x, p.y);
+            EXPECT_TRUE(p.holds(c)) << p.what << " at (" << p.x << ", " << p.y << "): " << c[0] << ", " << c[1] << ", " << c[2];
+        }
+    }
 
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return ManagerState() == 22; }, 600)) << "the race confirmed";
@@ -124,9 +198,19 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
 
 TEST_F(HeadlessGardenEntrance, BackingOutLeadsToTheNeutralGarden) {
     ASSERT_NO_FATAL_FAILURE(EnterTheEntrance(true));
+    // Player 1 has reached the counter and stands there.
+    ASSERT_TRUE(Until([] { return PlayerTaskWorks[0] && PlayerTaskWorks[0]->position.z <= -30.0f; }, 400));
     Tap(SDL_CONTROLLER_BUTTON_B);
     EXPECT_EQ(EntranceMenu->row, EntranceMenu->kindCount) << "B puts the cursor on the exit";
+    EXPECT_GE(PlayerTaskWorks[0]->position.z, -30.6f) << "the walk-in stops at the counter";
     Tap(SDL_CONTROLLER_BUTTON_B);
+    // The neutral master's set-up frame: the gardens' view angles; the entrance camera's level is given back.
+    ASSERT_TRUE(Until([] { return GardenCurrentArea == AreaNeut && AL_NormalCameraTask; }, 900));
+    EXPECT_EQ(CameraBlocks[0].fov, AreaViewAngleWide);
+    EXPECT_EQ(CameraBlocks[0].fovTarget, AreaViewAngleTarget);
+    EXPECT_EQ(EntranceCameraLevel, -1);
+    for (int level = 1; level < 16; ++level)
+        EXPECT_NE(CameraBlocks[0].modes[level].function, &AL_EntranceCameraFunc) << "level " << level;
     ASSERT_TRUE(InArea(AreaNeut));
     EXPECT_EQ(GardenPreviousArea, AreaEntranceInside);
     EXPECT_EQ(EntranceMenu, nullptr);

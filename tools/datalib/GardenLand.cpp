@@ -161,6 +161,8 @@ std::uint32_t EpilogMotion[1] = {0};
 
 KwTexName NeutTexNames[1] = {{"al_stg_neut", 0, nullptr}};
 KwTexList texlist_al_stg_neut_tex = {NeutTexNames, 1};
+KwTexName EntranceTexNames[1] = {{"al_stg_entrance", 0, nullptr}};
+KwTexList texlist_al_stg_entrance_tex = {EntranceTexNames, 1};
 
 const datalib::Exported NeutExport{"objLandTableNeut", &NeutLand->table, DataKind::LandTable};
 const datalib::Exported HeroExport{"objLandTableHero", &HeroLand->table, DataKind::LandTable};
@@ -189,6 +191,7 @@ const datalib::Exported KarateDrummerExport{"object_al_karate_drummer", &KarateD
 const datalib::Exported PrologExport{"prolog_motion", PrologMotion, DataKind::Words32, 1};
 const datalib::Exported EpilogExport{"epilog_motion", EpilogMotion, DataKind::Words32, 1};
 const datalib::Exported NeutTexExport{"texlist_al_stg_neut_tex", &texlist_al_stg_neut_tex, DataKind::TexList};
+const datalib::Exported EntranceTexExport{"texlist_al_stg_entrance_tex", &texlist_al_stg_entrance_tex, DataKind::TexList};
 
 } // namespace
 

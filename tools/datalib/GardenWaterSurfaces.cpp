@@ -4,7 +4,7 @@
 // garden's four spouts, pot and river, the dark garden's hot spring. Each is a
 // translucent textured quad (texture 0 of the area's list, repeated four
 // times across it); ponds lie flat 0.2 above the land's pond, falls and spouts
-// stand upright.
+// stand upright. Also the race entrance's sky.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
@@ -70,5 +70,28 @@ const datalib::Exported E6{"object_ghero_nc_spout03_spout03", &HeroSpout3->node,
 const datalib::Exported E7{"object_ghero_nc_pot_pot", &HeroPot->node, DataKind::GcObject};
 const datalib::Exported E8{"object_ghero_nc_river00_river00", &HeroRiver->node, DataKind::GcObject};
 const datalib::Exported E9{"object_gdark_nc_hotspring00_hotspring00", &DarkSpring->node, DataKind::GcObject};
+
+// The entrance's sky "object_entrance_nc_sky_nc_sky": an upright wall of
+// colour, pale blue at the top to a deeper blue below, which the entrance
+// draws far behind its land, following the camera.
+std::unique_ptr<Surface> Sky() {
+    auto s = std::make_unique<Surface>();
+    gcbuild::GcModelData& m = *(s->data = std::make_unique<gcbuild::GcModelData>());
+    m.positions = {-700, 260, 0, -700, -160, 0, 700, 260, 0, 700, -160, 0};
+    m.colours = {0xB8D8FFFFu, 0x4C7CD0FFu};
+    m.MakeAttributes();
+    std::vector<std::uint8_t> list;
+    gcbuild::AppendPrimitive(list, 0x98, {{0, 0}, {1, 1}, {2, 0}, {3, 1}}, {1, 1});
+    m.AddMesh(false,
+              {gcbuild::VertexFormat(9, 1, 4), gcbuild::VertexFormat(11, 1, 5), gcbuild::IndexFormats(2, 0, 2, 0),
+               gcbuild::Lighting(1, true, true, false, 1, 1), gcbuild::Blend(0, 4, 5)},
+              std::move(list));
+    m.Link({0.0f, 50.0f, 0.0f}, 800.0f);
+    s->node = KwObject{kKwObjectNoTranslate | kKwObjectNoRotate | kKwObjectNoScale | kKwObjectSkipChildren, &m.model,
+                       {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    return s;
+}
+const auto EntranceSky = Sky();
+const datalib::Exported E10{"object_entrance_nc_sky_nc_sky", &EntranceSky->node, DataKind::GcObject};
 
 } // namespace

@@ -3,11 +3,30 @@
 //   0 the panel and button bar, white so the menus tint it: rounded caps at
 //     both ends, a lighter top edge and a darker rim;
 //   1 the dark underlay and halo bar laid out alike;
-//   2 a soft round glow, white fading to clear;
-//   3 four 32-texel cells: the ornament (a diamond), the arrow, the lock and
+//   2, 3, 4 the pet selection's sheets in the entrance's skin: the
+//     parameter window, the selection window and the entry ports. Windows:
+//     the frame cut in nine in the top left quarter, the cursor's outline
+//     (the parameter rows' icon) in the top right, the page signs 1 to 3 as
+//     strips in the bottom left, the page arrow (pointing left) in the bottom
+//     right. Ports: each port's plate (ends and middle) over 24 rows and its
+//     label below, port 1 in the top half, port 2 in the bottom half;
+//   5 the information window's frame, cut in nine: a deep blue body inside a
+//     light blue rim and a gold line;
+//   6 a panel's body, cut in three (caps and middle): blue, with a pale rim
+//     and a lighter top;
+//   7 the panels' title tabs, four 64 x 16 rows: the player's pet (orange),
+//     the record (gold), the pet of a level race (green) and the opponent
+//     (red), each with a white mark at its left end;
+//   8 a soft round glow, white fading to clear;
+//   9 four 32-texel cells: the ornament (a diamond), the arrow, the lock and
 //     the level mark (a star);
-//   4 the level grid's cell, a rounded square with a rim (top half) and the
+//   10 the level grid's cell, a rounded square with a rim (top half) and the
 //     same with a bright frame for the cell under the cursor (bottom half).
+// "AL_ENT_CHAR_E_TEX" and "..._J_TEX": the title plates' banner, bands, ring
+// and icons; "AL_ENT_TITLE_E_TEX" and "..._J_TEX": their captions.
+// "AL_RACE_MAP_TEX", the race map pictures, 64 x 64 each: 0..9 the courses'
+// maps (a white track of its own shape on clear), 10 the map background (a
+// dark green field with a lighter grid).
 #include "tools/mksample/PictureArchive.h"
 #include "tools/texture/TexBuild.h"
 
@@ -79,10 +98,152 @@ std::uint32_t Cell(int x, int y) {
     return 0xFFE8ECF8u;
 }
 
+// A selection sheet: rim and body colours of the frame differ by sheet.
+std::uint32_t SelectSheet(int x, int y, std::uint32_t rim) {
+    if (x < 32 && y < 32) {                                   // the frame in nine
+        const int edge = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+        if (edge < 2) return rim;
+        if (edge < 3) return 0xFFFFFFFFu;
+        return 0xE0182850u;
+    }
+    if (y < 32) {                                             // the cursor's outline
+        const int u = x - 32, edge = std::min(std::min(u, 31 - u), std::min(y, 31 - y));
+        return edge < 3 ? 0xFFFFFFFFu : 0x00000000u;
+    }
+    if (x < 32) {                                             // page signs 1..3
+        const int strip = (y - 32) / 10, v = (y - 32) % 10;
+        if (strip > 2 || v < 1 || v > 8) return 0x00000000u;
+        for (int dot = 0; dot <= strip; ++dot)
+            if (std::abs(x - (16 - 5 * strip + 10 * dot)) < 3 && v > 2 && v < 7) return 0xFF203878u;
+        return 0xFFFFFFFFu;
+    }
+    const int u = x - 32 - 16, v = y - 32 - 16;               // the arrow, pointing left
+    return u > -10 && u < 10 && std::abs(v) < (u + 10) * 3 / 5 ? 0xFFFFFFFFu : 0x00000000u;
+}
+
+// The entry ports: a plate (ends rounded, a coloured label strip under it).
+std::uint32_t PortSheet(int x, int y) {
+    const int half = y / 32, v = y % 32;
+    if (v < 24) {
+        const int cx = std::clamp(x, 10, 53);
+        const double d = std::hypot(x - cx, std::clamp(v - 12, -12, 12) * 0.9);
+        if (d > 10.0) return 0x00000000u;
+        if (d > 8.0) return 0xFFE0E8FFu;
+        return 0xE0203060u;
+    }
+    return half == 0 ? 0xFFE05050u : 0xFF5078E0u;
+}
+
+// The information window's frame: a rim and a gold line round a deep body.
+std::uint32_t InfoFrame(int x, int y) {
+    const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+    if (edge < 2) return 0xFF90C8FFu;
+    if (edge < 4) return 0xFF203878u;
+    if (edge < 5) return 0xFFF0C040u;
+    return 0xE8102050u;
+}
+
+// A panel's body: a rounded box, lighter along its top.
+std::uint32_t PanelBody(int x, int y) {
+    const int cx = std::clamp(x, 8, 55), cy = std::clamp(y, 8, 55);
+    const double d = std::hypot(x - cx, y - cy);
+    if (d > 8.0) return 0x00000000u;
+    if (d > 6.5) return 0xFFD0E0FFu;
+    return y < 14 ? 0xF05078C8u : 0xF0284C9Cu;
+}
+
+std::uint32_t TitleTab(int x, int y) {
+    static constexpr std::uint32_t Colours[4] = {0xFFF0A030u, 0xFFF8C93Au, 0xFF60C070u, 0xFFE04040u};
+    const int row = y / 16, v = y % 16;
+    if (v < 2 || v > 13 || x < 1 || x > 62) return 0x00000000u;
+    if (std::hypot(x - 8, v - 7.5) < 4.5) return 0xFFFFFFFFu;
+    return Colours[row];
+}
+
+// A course's map: a closed track whose shape follows the course number.
+std::uint32_t CourseMap(int course, int x, int y) {
+    const double u = (x - 31.5) / 24.0, v = (y - 31.5) / 24.0;
+    const double a = std::atan2(v, u), r = std::hypot(u, v);
+    const double lobes = 2 + course % 4, wobble = 0.12 + 0.04 * (course / 4);
+    const double track = 0.78 + wobble * std::cos(lobes * a + course);
+    return std::abs(r - track) < 0.07 ? 0xFFFFFFFFu : 0x00000000u;
+}
+
+std::uint32_t MapBackground(int x, int y) {
+    const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+    if (edge < 2) return 0xFFE0E8C0u;
+    return (x % 8 == 0 || y % 8 == 0) ? 0xFF3C7040u : 0xFF204828u;
+}
+
+// The title plates' pictures: 0 the banner (dark blue, a lighter rim),
+// 1 a white block the plates tint, 2 a ring (top left) and a disc (top right),
+// 3 nine icons in a 3 x 3 grid (a shape each, white on clear).
+std::uint32_t PlateBanner(int x, int y) {
+    const int edge = std::min(std::min(x, 63 - x), std::min(y, 63 - y));
+    if (edge < 3) return 0xFF6080C0u;
+    return y < 20 ? 0xFF283C78u : 0xFF18284Cu;
+}
+std::uint32_t PlateRings(int x, int y) {
+    if (y >= 32) return 0x00000000u;
+    const double d = std::hypot(x % 32 - 15.5, y - 15.5);
+    if (x < 32) return d > 10.0 && d < 15.0 ? 0xFFFFFFFFu : 0x00000000u;
+    return d < 13.0 ? 0xFFFFFFFFu : 0x00000000u;
+}
+std::uint32_t PlateIcons(int x, int y) {
+    const int cell = std::min(y * 3 / 64, 2) * 3 + std::min(x * 3 / 64, 2);
+    const double u = (x % 21) - 10.0, v = (y % 21) - 10.0;
+    bool in = false;
+    switch (cell % 3) {
+    case 0: in = std::hypot(u, v) < 7.0 - cell * 0.4; break;             // a round face
+    case 1: in = std::abs(u) + std::abs(v) < 8.0 - cell * 0.3; break;    // a diamond
+    default: in = std::abs(u) < 6.0 - cell * 0.3 && std::abs(v) < 6.0; break; // a box
+    }
+    return in ? 0xFFFFFFFFu : 0x00000000u;
+}
+// Four captions a picture, 16 rows each: white blocks of lettering, each
+// caption its own pattern of word lengths.
+std::uint32_t Captions(int page, int x, int y) {
+    const int caption = page * 4 + y / 16, v = y % 16;
+    if (v < 4 || v > 11 || x < 2 || x > 61) return 0x00000000u;
+    int start = 2, word = 0;
+    while (start < 62) {
+        const int length = 4 + (caption * 7 + word * 5) % 9;
+        if (x >= start && x < start + length) return (x - start) % 3 == 2 ? 0x00000000u : 0xFFFFFFFFu;
+        start += length + 3;
+        ++word;
+    }
+    return 0x00000000u;
+}
+
+bool PlateArchives(const std::filesystem::path& gd) {
+    const std::vector<std::string> plates = {
+        Picture(PlateBanner), Picture([](int, int) { return 0xFFFFFFFFu; }), Picture(PlateRings), Picture(PlateIcons)};
+    std::vector<std::string> captions;
+    for (int page = 0; page < 4; ++page) captions.push_back(Picture([page](int x, int y) { return Captions(page, x, y); }));
+    return WritePictureArchive(gd, "AL_ENT_CHAR_E_TEX", "al_ent_char", 7680, plates) &&
+           WritePictureArchive(gd, "AL_ENT_CHAR_J_TEX", "al_ent_char", 7680, plates) &&
+           WritePictureArchive(gd, "AL_ENT_TITLE_E_TEX", "al_ent_title", 7690, captions) &&
+           WritePictureArchive(gd, "AL_ENT_TITLE_J_TEX", "al_ent_title", 7690, captions);
+}
+
+bool MapArchive(const std::filesystem::path& gd) {
+    std::vector<std::string> pictures;
+    for (int course = 0; course < 10; ++course)
+        pictures.push_back(Picture([course](int x, int y) { return CourseMap(course, x, y); }));
+    pictures.push_back(Picture(MapBackground));
+    return WritePictureArchive(gd, "AL_RACE_MAP_TEX", "al_race_map", 7660, pictures);
+}
+
 bool Archive(const std::filesystem::path& gd, const char* name) {
     const std::vector<std::string> pictures = {
         Picture([](int x, int y) { return Bar(x, y, 0xFFFFFFFFu, 0xFF707070u, 0xFFFFFFFFu); }),
         Picture([](int x, int y) { return Bar(x, y, 0xE0182038u, 0xFF080C18u, 0xE0283458u); }),
+        Picture([](int x, int y) { return SelectSheet(x, y, 0xFFC090F0u); }),
+        Picture([](int x, int y) { return SelectSheet(x, y, 0xFF90C8FFu); }),
+        Picture(PortSheet),
+        Picture(InfoFrame),
+        Picture(PanelBody),
+        Picture(TitleTab),
         Picture(Glow),
         Picture(Marks),
         Picture(Cell),
@@ -93,7 +254,7 @@ bool Archive(const std::filesystem::path& gd, const char* name) {
 } // namespace
 
 bool BuildEntranceMenuFiles(const std::filesystem::path& gd) {
-    return Archive(gd, "AL_TEX_ENT_COMMON_EN") && Archive(gd, "AL_TEX_ENT_COMMON_JP");
+    return Archive(gd, "AL_TEX_ENT_COMMON_EN") && Archive(gd, "AL_TEX_ENT_COMMON_JP") && MapArchive(gd) && PlateArchives(gd);
 }
 
 } // namespace mksample
