@@ -246,6 +246,13 @@ int AL_SongLevel(std::uint8_t knowledge);
 // The skill plays by bit of knowledge byte 3, and the songs by song level.
 extern const PetBehavior AL_SkillPlayTable[8];
 extern const PetBehavior AL_SongTable[8];
+// The performances by bit of knowledge byte 1.
+int AL_BehaviorPerform0(Task* task);
+int AL_BehaviorPerform1(Task* task);
+int AL_BehaviorPerform2(Task* task);
+int AL_BehaviorPerform3(Task* task);
+int AL_BehaviorPerform4(Task* task);
+extern const PetBehavior AL_PerformanceTable[5];
 int AL_BehaviorCourtship(Task* task);
 int AL_BehaviorMateCall(Task* task);
 int AL_BehaviorWatchSkillPlay(Task* task);

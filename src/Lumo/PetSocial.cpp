@@ -432,13 +432,6 @@ int Perform(Task* task, int n) {
     return BehaviorGoOn;
 }
 
-int Perform0(Task* t) { return Perform(t, 0); }
-int Perform1(Task* t) { return Perform(t, 1); }
-int Perform2(Task* t) { return Perform(t, 2); }
-int Perform3(Task* t) { return Perform(t, 3); }
-int Perform4(Task* t) { return Perform(t, 4); }
-constexpr PetBehavior Performances[5] = {Perform0, Perform1, Perform2, Perform3, Perform4};
-
 // The hop of a mating pair: back along the heading and up.
 void Hop(Task* task) {
     MoveWork* move = MoveWorkOf(task);
@@ -468,6 +461,14 @@ int AL_BehaviorCondition4(Task* task) { return ConditionShow(task, 4); }
 int AL_BehaviorCondition5(Task* task) { return ConditionShow(task, 5); }
 const PetBehavior AL_ConditionTable[6] = {AL_BehaviorCondition0, AL_BehaviorCondition1, AL_BehaviorCondition2,
                                           AL_BehaviorCondition3, AL_BehaviorCondition4, AL_BehaviorCondition5};
+
+int AL_BehaviorPerform0(Task* task) { return Perform(task, 0); }
+int AL_BehaviorPerform1(Task* task) { return Perform(task, 1); }
+int AL_BehaviorPerform2(Task* task) { return Perform(task, 2); }
+int AL_BehaviorPerform3(Task* task) { return Perform(task, 3); }
+int AL_BehaviorPerform4(Task* task) { return Perform(task, 4); }
+const PetBehavior AL_PerformanceTable[5] = {AL_BehaviorPerform0, AL_BehaviorPerform1, AL_BehaviorPerform2,
+                                            AL_BehaviorPerform3, AL_BehaviorPerform4};
 
 const PetBehavior AL_SkillPlayTable[8] = {SkillPlay0, SkillPlay1, SkillPlay2, SkillPlay3,
                                            SkillPlay4, SkillPlay5, SkillPlay6, SkillPlay7};
@@ -516,7 +517,7 @@ int AL_StartPerformance(Task* task) {
     if (!r || Touching(task, 0xA6)) return 0;
     const int bit = PickBit(r[Knowledge + 1], 5);
     if (bit < 0) return 0;
-    AL_SetBehavior(task, Performances[bit], -1);
+    AL_SetBehavior(task, AL_PerformanceTable[bit], -1);
     FieldAhead(task, 0xA6, 1800, 4200);
     return 1;
 }

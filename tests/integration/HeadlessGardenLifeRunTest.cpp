@@ -5,9 +5,11 @@
 // 1 picks the new pet up (the status balloon opens) and throws it; grown to
 // its full size, it goes into its cocoon and turns adult. Meanwhile the old
 // adult wraps itself in its cocoon (the picture shows the cocoon over it) and
-// comes back as an egg on its own record.
+// comes back as an egg on its own record. An old adult not liked enough for a
+// rebirth dies in its cocoon instead, and its record slot is freed.
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
+#include "src/adx/Bgm.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -257,6 +259,57 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     EXPECT_TRUE(evolving_) << "the child evolves";
     EXPECT_NE(AL_PetWorkOf(child)->cocoon, nullptr) << "in its cocoon";
     EXPECT_TRUE(Until([&] { return eggRecord[PetOff::Type] != PetTypeChild; }, 1200)) << "an adult";
+}
+
+// An old adult its keeper neither liked enough nor kept at ease dies: its
+// cocoon is the death's, the dead jingle plays while it is wrapped, the cocoon
+// opens on nothing, its record slot is cleared and its task goes; no egg.
+TEST_F(HeadlessPetLife, AnOldAdultThatCannotBeRebornDiesAndItsSlotIsFreed) {
+    std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_LIFE", tree_.saveFolder() / "TAVIK2B__ALF");
+    HeadlessControls controls;
+    controls.stage = 90;
+    controls.nullDevice = false;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && GardenCurrentArea == AreaLobby; }, 900));
+    ModuleHookTable[8](AreaNeut);
+    ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+    Task* old = nullptr;
+    for (int n = 0; n < ALW_Counts[ALW_Pet]; ++n)
+        if (Task* t = ALW_GetTask(ALW_Pet, n); t && AL_PetRecordOf(t)[PetOff::Type] == 5) old = t;
+    ASSERT_NE(old, nullptr) << "the old adult lives in the neutral garden";
+    std::uint8_t* record = AL_PetRecordOf(old);
+    PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
+    // Liked just not enough for a rebirth (at ease it is).
+    PetPut16(record, PetOff::Liking, 50);
+    ASSERT_LT(PetEmotion(record, EmoStress), 700);
+    const auto alive = [old] {
+        for (int n = 0; n < ALW_Counts[ALW_Pet]; ++n)
+            if (ALW_GetTask(ALW_Pet, n) == old) return true;
+        return false;
+    };
+
+    ASSERT_TRUE(Until([&] { return AL_CurrentBehavior(old) == AL_BehaviorDeath; }, 2400)) << "its end";
+    PetWork* work = AL_PetWorkOf(old);
+    ASSERT_TRUE(Until([&] { return work->cocoon != nullptr; }, 400)) << "wrapped";
+    Task* cocoon = work->cocoon;
+    EXPECT_EQ(cocoon->work->id, 2) << "the cocoon of a death";
+    ASSERT_TRUE(Until([&] { return cocoon->work->mode == 2; }, 60)) << "grown round the pet";
+    // The dead jingle, streamed from the sample, once the cocoon has closed.
+    const auto dirge = [] {
+        return MusicWork && MusicWork->interruptName && std::strcmp(MusicWork->interruptName, "lumo_g_dead.adx") == 0 &&
+               BgmStatus() == 3;
+    };
+    ASSERT_TRUE(Until(dirge, 1900)) << "the dead jingle";
+    EXPECT_EQ(work->mind.step, 3);
+    EXPECT_EQ(work->flags & (0x200u | 0x100000u | 0x80000u), 0u) << "no longer drawn";
+    EXPECT_EQ(record[PetOff::Type], 5) << "the record kept while the cocoon stays closed";
+    ASSERT_TRUE(Until([&] { return !alive(); }, 2000)) << "the pet task goes";
+    int left = 0;
+    for (int i = 0; i < PetRecordUsed; ++i) left += record[i] != 0;
+    EXPECT_EQ(left, 0) << "its record slot is free";
+    for (int n = 0; n < ALW_Counts[ALW_Egg]; ++n)
+        EXPECT_NE(AL_PetRecordOf(ALW_GetTask(ALW_Egg, n)), record) << "no rebirth";
 }
 
 } // namespace

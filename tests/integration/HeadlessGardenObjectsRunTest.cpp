@@ -4,10 +4,13 @@
 // out to it and absorbs it; two small animals wander, and the one dropped into the pond swims back
 // to land. A pet raised to carry seeds, that has won the shovel and the
 // watering can, takes the seed player 1 brings it, plants it in an empty spot
-// and waters it; a bored pet goes to the television and switches it on; a pet
-// that absorbed kind 16 puts on the hat it is given.
+// and waters it; a bored pet goes to the television, switches it on and
+// watches it from before its screen; in the dark garden one listens to the
+// radio, in the hero garden one rides the rocking horse; a pet that absorbed
+// kind 16 puts on the hat it is given.
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/PetBody.h"
+#include "src/adx/Bgm.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
@@ -45,7 +48,7 @@ protected:
     bool Seen(PetBehavior b) const { return seen_.count(reinterpret_cast<void*>(b)) != 0; }
     // Into the neutral garden from the lobby; its first pet with every need
     // and mood at rest.
-    void IntoTheGarden(Task** pet, bool toys = false) {
+    void IntoTheGarden(Task** pet, std::uint32_t toys = 0) {
         HeadlessControls controls;
         controls.stage = 90;
         ASSERT_NO_FATAL_FAILURE(Start(controls));
@@ -54,7 +57,7 @@ protected:
         // The garden owns its television and ball.
         if (toys) {
             std::uint8_t* block = AL_SaveGetActive();
-            GardenPut32(block + GardenOff::EventBits, GardenGet32(block + GardenOff::EventBits) | 0x01u | 0x08u);
+            GardenPut32(block + GardenOff::EventBits, GardenGet32(block + GardenOff::EventBits) | toys);
         }
         ModuleHookTable[8](AreaNeut);
         ASSERT_TRUE(InArea(AreaNeut));
@@ -309,20 +312,52 @@ TEST_F(HeadlessGardenObjects, ThePetPlantsTheSeedThePlayerBringsAndWatersIt) {
     EXPECT_GE(PetGet16(record, PetOff::Emotions + 2 * EmoThirsty), thirsty + 1000) << "watering makes it thirsty";
 }
 
-TEST_F(HeadlessGardenObjects, ABoredPetGoesToTheTelevisionAndSwitchesItOn) {
+// A pet turned to look at a point (the pets see only what lies ahead).
+void FaceTowards(Task* pet, const TaskVector& at) {
+    const float a = std::atan2(at.x - pet->work->position.x, at.z - pet->work->position.z);
+    pet->work->rotation[1] = static_cast<std::int32_t>(a * 65536.0f / 6.2831853f) & 0xFFFF;
+}
+
+// A bored pet beside a garden's only toy, with nothing learnt to play, on its
+// own decisions (its toy pause over).
+Task* BoredBeside(Task* toy, float dx, float dz) {
+    const TaskVector at = toy->work->position;
+    const float place[3] = {at.x + dx, at.y + 2.0f, at.z + dz};
+    Task* pet = CreateLumo(nullptr, 0, nullptr, place, 0);
+    if (!pet) return nullptr;
+    pet->work->position = {place[0], place[1], place[2]};
+    FaceTowards(pet, at);
+    return pet;
+}
+void Bored(Task* pet) {
+    std::uint8_t* record = AL_PetRecordOf(pet);
+    for (int word = 0; word < 11; ++word)
+        if (word != EmoNourish && word != EmoCondition) PetPut16(record, PetOff::Emotions + 2 * word, 0);
+    std::memset(record + PetOff::Emotions - 8, 0, 8);
+    std::memset(record + 0x160, 0, 6);
+    GardenPut32(record + PetOff::Experience, 0);
+    AL_SetEmotionValue(pet, 8 + EmoTedious, 10000);
+    AL_PetWorkOf(pet)->mind.timers[8] = 0;
+    AL_SetBehavior(pet, AL_BehaviorIdle, -1);
+}
+
+TEST_F(HeadlessGardenObjects, ABoredPetSwitchesTheTelevisionOnAndWatchesItFromBeforeTheScreen) {
     Task* pet = nullptr;
-    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet, true));
+    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet, 0x01u));
     Frames(2, pet);
     Task* tv = AL_CurrentTV;
     ASSERT_NE(tv, nullptr);
     ASSERT_EQ(tv->work->mode, 0) << "off";
-    // The pet before the set's screen, facing it, with nothing learnt to play.
+    // The set's heading points out of its back: its screen faces the other way.
+    const float h = static_cast<float>(tv->work->rotation[1] & 0xFFFF) * (6.2831853f / 65536.0f);
+    const float screen[2] = {-std::sin(h), -std::cos(h)};
+    // The pet behind the set, with nothing learnt to play: it has to walk round.
     std::uint8_t* record = AL_PetRecordOf(pet);
     std::memset(record + 0x160, 0, 6);
     GardenPut32(record + PetOff::Experience, 0);
     const TaskVector set = tv->work->position;
-    pet->work->position = {set.x, set.y + 1.0f, set.z - 22.0f};
-    pet->work->rotation[1] = 0;
+    pet->work->position = {set.x - screen[0] * 20.0f, set.y + 1.0f, set.z - screen[1] * 20.0f};
+    FaceTowards(pet, set);
     PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
     AL_SetEmotionValue(pet, 8 + EmoTedious, 10000);
     AL_PetWorkOf(pet)->mind.timers[8] = 0;
@@ -335,12 +370,161 @@ TEST_F(HeadlessGardenObjects, ABoredPetGoesToTheTelevisionAndSwitchesItOn) {
               << pet->work->position.x - set.x << ", " << pet->work->position.z - set.z << " from the set";
     EXPECT_TRUE(Seen(AL_BehaviorWalkToPartner) && Seen(AL_BehaviorCall)) << "it walked to the set and called";
     ASSERT_TRUE(FramesUntil([&] { return tv->work->mode >= 5; }, 120)) << "a programme";
-    // Player 1 back from the pet and to its side, looking past it at the set.
-    const TaskVector by = pet->work->position;
-    PlayerSetPosition(0, by.x - 6.0f, by.y + 1.0f, by.z - 14.0f);
-    PlayerTaskWorks[0]->rotation[1] = 0;
+    // It goes round to a viewing point before the screen, turns to the set and watches.
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) == AL_BehaviorWatchTv && AL_PetWorkOf(pet)->mind.step == 1;
+    }, 3000)) << "it watches: walked to the point " << Seen(AL_BehaviorWalkToTarget) << ", faced the set "
+              << Seen(AL_BehaviorFacePartner) << "; at " << pet->work->position.x - set.x << ", "
+              << pet->work->position.z - set.z << " from the set, its screen towards " << screen[0] << ", " << screen[1];
+    const TaskVector seat = pet->work->position;
+    const float dx = seat.x - set.x, dz = seat.z - set.z, distance = std::hypot(dx, dz);
+    EXPECT_GT(distance, 5.0f);
+    EXPECT_LT(distance, 16.0f) << "near the set";
+    EXPECT_GT((dx * screen[0] + dz * screen[1]) / distance, 0.7f) << "before its screen";
+    const float facing = static_cast<float>(pet->work->rotation[1] & 0xFFFF) * (6.2831853f / 65536.0f);
+    EXPECT_LT((std::sin(facing) * dx + std::cos(facing) * dz) / distance, -0.7f) << "facing the set";
+    Frames(300, pet);
+    EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorWatchTv) << "it goes on watching while the set's field reaches it";
+    // Player 1 behind the watching pet and to its side, looking past it at the screen.
+    // (The camera trails the player from where it came: first farther out.)
+    PlayerSetPosition(0, seat.x + dx / distance * 40.0f, seat.y + 1.0f, seat.z + dz / distance * 40.0f);
+    Frames(60, pet);
+    {
+        const float px = seat.x + dx / distance * 12.0f - dz / distance * 5.0f,
+                    pz = seat.z + dz / distance * 12.0f + dx / distance * 5.0f;
+        PlayerSetPosition(0, px, seat.y + 1.0f, pz);
+        ASSERT_NO_FATAL_FAILURE(Face(px, pz, set.x, set.z));
+    }
     Frames(40, pet);
     Picture("garden-pet-television.png", pet);
+    EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorWatchTv);
+
+    // The drama's music streams from the garden's files: the set switched back
+    // to the end of its switching on draws programmes until the drama comes.
+    const auto music = [](const char* name) {
+        return MusicWork && MusicWork->interruptName && std::strcmp(MusicWork->interruptName, name) == 0 &&
+               BgmStatus() == 3;
+    };
+    bool drama = false;
+    for (int tries = 0; tries < 60 && !drama; ++tries) {
+        tv->work->mode = 2;
+        tv->work->rotation[0] = 3;
+        tv->work->id = 5;
+        Frames(1, pet);
+        drama = tv->work->mode == 11 || tv->work->mode == 12;
+    }
+    ASSERT_TRUE(drama) << "the drama drawn";
+    EXPECT_TRUE(FramesUntil([&] { return music("lumo_g_tv_drama.adx"); }, 60)) << "the drama's music plays";
+
+    // Carried away from the set, it stops watching at once and ends a little later.
+    PetMindBlock* mind = &AL_PetWorkOf(pet)->mind;
+    pet->work->position = {seat.x + dx / distance * 30.0f, seat.y + 1.0f, seat.z + dz / distance * 30.0f};
+    Frames(2, pet);
+    EXPECT_EQ(mind->step, 2) << "no longer watching";
+    ASSERT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorWatchTv; }, 212));
+    EXPECT_GE(mind->timers[8], 1700u) << "toys paused";
+}
+
+// The dark garden's radio: a bored pet goes to it, switches it on with its
+// call, takes a place near it and listens to the track it plays; carried
+// away, it stops listening.
+TEST_F(HeadlessGardenObjects, ABoredPetSwitchesTheRadioOnAndListens) {
+    HeadlessControls controls;
+    controls.stage = 90;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(InArea(AreaLobby));
+    std::uint8_t* block = AL_SaveGetActive();
+    GardenPut32(block + GardenOff::EventBits, GardenGet32(block + GardenOff::EventBits) | 0x02u);
+    ModuleHookTable[8](AreaDark);
+    ASSERT_TRUE(InArea(AreaDark));
+    Task* radio = AL_CurrentRadio;
+    ASSERT_NE(radio, nullptr) << "the dark garden's radio";
+    PlayerSetPosition(0, radio->work->position.x + 60.0f, radio->work->position.y, radio->work->position.z + 60.0f);
+    Task* pet = BoredBeside(radio, 18.0f, 6.0f);
+    ASSERT_NE(pet, nullptr);
+    Frames(2, pet);
+    Bored(pet);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) == AL_BehaviorListenRadio && AL_PetWorkOf(pet)->mind.step == 1;
+    }, 4000)) << "it listens: went " << Seen(AL_BehaviorGoListenRadio) << ", walked " << Seen(AL_BehaviorWalkToPartner)
+              << ", called " << Seen(AL_BehaviorCall) << ", radio mode " << static_cast<int>(radio->work->mode);
+    EXPECT_TRUE(Seen(AL_BehaviorGoListenRadio) || Seen(AL_BehaviorWalkToTarget)) << "it went to the radio";
+    const int track = radio->work->mode;
+    ASSERT_GE(track, 3) << "a track plays";
+    ASSERT_LE(track, 6);
+    char name[32];
+    std::snprintf(name, sizeof name, "lumo_g_radicase%d.adx", track - 2);
+    EXPECT_TRUE(FramesUntil([&] {
+        return MusicWork && MusicWork->interruptName && std::strcmp(MusicWork->interruptName, name) == 0 &&
+               BgmStatus() == 3;
+    }, 60)) << name << " plays";
+    const TaskVector seat = pet->work->position;
+    const float distance = std::hypot(seat.x - radio->work->position.x, seat.z - radio->work->position.z);
+    EXPECT_LT(distance, 16.0f) << "near the radio";
+    Frames(300, pet);
+    EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorListenRadio) << "it goes on listening";
+    const TaskVector at = radio->work->position;
+    {
+        const float px = seat.x + (seat.x - at.x) / distance * 12.0f, pz = seat.z + (seat.z - at.z) / distance * 12.0f;
+        PlayerSetPosition(0, px, seat.y + 1.0f, pz);
+        ASSERT_NO_FATAL_FAILURE(Face(px, pz, at.x, at.z));
+    }
+    Frames(40, pet);
+    Picture("garden-pet-radio.png", pet);
+    pet->work->position = {at.x + (seat.x - at.x) / distance * 45.0f, seat.y + 1.0f,
+                           at.z + (seat.z - at.z) / distance * 45.0f};
+    Frames(2, pet);
+    EXPECT_EQ(AL_PetWorkOf(pet)->mind.step, 2) << "carried away, it stops listening";
+}
+
+// The hero garden's rocking horse: a bored pet walks to it, jumps on, rides it
+// rocking for half a minute, jumps off and leaves toys alone for a while.
+TEST_F(HeadlessGardenObjects, ABoredPetRidesTheRockingHorse) {
+    HeadlessControls controls;
+    controls.stage = 90;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(InArea(AreaLobby));
+    std::uint8_t* block = AL_SaveGetActive();
+    GardenPut32(block + GardenOff::EventBits, GardenGet32(block + GardenOff::EventBits) | 0x40u);
+    ModuleHookTable[8](AreaHero);
+    ASSERT_TRUE(InArea(AreaHero));
+    Task* horse = nullptr;
+    for (int n = 0; n < ALW_Counts[ALW_Toy] && !horse; ++n)
+        if (ALW_Entry* e = ALW_GetEntry(ALW_Toy, n); e && e->kind == 7) horse = e->task;
+    ASSERT_NE(horse, nullptr) << "the hero garden's rocking horse";
+    PlayerSetPosition(0, horse->work->position.x + 60.0f, horse->work->position.y, horse->work->position.z + 60.0f);
+    Task* pet = BoredBeside(horse, 14.0f, 8.0f);
+    ASSERT_NE(pet, nullptr);
+    Frames(2, pet);
+    Bored(pet);
+    PetMindBlock* mind = &AL_PetWorkOf(pet)->mind;
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) == AL_BehaviorRideToy && mind->step == 3;
+    }, 4000)) << "it rides: went " << Seen(AL_BehaviorGoRideToy) << ", walked " << Seen(AL_BehaviorWalkToTarget)
+              << ", faced " << Seen(AL_BehaviorFaceTarget) << ", riding " << Seen(AL_BehaviorRideToy) << " at step "
+              << mind->step;
+    EXPECT_TRUE(Seen(AL_BehaviorGoRideToy) && Seen(AL_BehaviorWalkToTarget)) << "it went to the horse";
+    Frames(60, pet);
+    const TaskVector on = pet->work->position, at = horse->work->position;
+    EXPECT_LT(std::hypot(on.x - at.x, on.z - at.z), 1.0f) << "on the horse";
+    EXPECT_EQ(pet->work->rotation[1], horse->work->rotation[1]) << "facing its way";
+    EXPECT_EQ(horse->work->mode, 1) << "the horse rocks";
+    PlayerSetPosition(0, at.x - 10.0f, at.y + 1.0f, at.z - 12.0f);
+    ASSERT_NO_FATAL_FAILURE(Face(at.x - 10.0f, at.z - 12.0f, at.x, at.z));
+    Frames(40, pet);
+    Picture("garden-pet-riding.png", pet);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) != AL_BehaviorRideToy;
+    }, 1900)) << "the ride ends";
+    EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorToyJumpOff) << "it jumps off";
+    EXPECT_GE(mind->timers[8], 1700u) << "toys paused";
+    EXPECT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorToyJumpOff; }, 300)) << "and lands";
 }
 
 TEST_F(HeadlessGardenObjects, APetThatAbsorbedKindSixteenPutsOnTheHatItIsGiven) {

@@ -20,6 +20,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,91 @@ TEST_F(HeadlessGardenSocial, BoredPetsPlayTheSkillTheyLearntAndSingTheirSong) {
                                    std::filesystem::copy_options::overwrite_existing);
     EXPECT_TRUE(Until([&] { return sang; }, 15000)) << "a song";
     watch_ = nullptr;
+}
+
+// The self-play choice's starter called from the pet's own behaviour step, as
+// the decision calls it.
+int StartPerformanceInItsMind(Task* task) { return AL_StartPerformance(task) ? 0 : 1; }
+
+// Five bored pets, each back from the kindergarten with one performance learnt
+// (lessons 0 to 4), are started the way the self-play choice starts them: each
+// gives its own performance with its own motions, for as long as the field it
+// puts up in front of it lasts. A sixth, bored and knowing none, has nothing to
+// perform; standing before the first performer it stops and watches.
+TEST_F(HeadlessGardenSocial, PetsGiveThePerformanceTheyLearntAndOneWatches) {
+    HeadlessControls controls;
+    controls.stage = 90;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    SaveSlotSelected = 0;
+    ASSERT_TRUE(InArea(AreaLobby));
+    ModuleHookTable[8](AreaNeut);
+    ASSERT_TRUE(InArea(AreaNeut));
+    PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
+    std::vector<Task*> pets;
+    const float places[6][2] = {{40, 20}, {-150, -150}, {80, -160}, {-120, 40}, {-160, -40}, {90, 80}};
+    for (int n = 0; n < 6; ++n) {
+        const float at[3] = {places[n][0], 2.0f, places[n][1]};
+        Task* pet = n == 0 ? ALW_GetTask(ALW_Pet, 0) : CreateLumo(nullptr, 0, nullptr, at, 0);
+        ASSERT_NE(pet, nullptr);
+        pet->work->position = {at[0], at[1], at[2]};
+        pets.push_back(pet);
+    }
+    Task* watcher = pets[5];
+    Frames(30);
+    for (Task* pet : pets) {
+        std::uint8_t* r = AL_PetRecordOf(pet);
+        for (int word = 0; word < 11; ++word)
+            if (word != EmoNourish && word != EmoCondition) PetPut16(r, PetOff::Emotions + 2 * word, 0);
+        std::memset(r + PetOff::Emotions - 8, 0, 8);
+        std::memset(r + 0x160, 0, 6);
+        GardenPut32(r + PetOff::Experience, 0);
+        AL_SetEmotionValue(pet, 8 + EmoTedious, 10000);
+    }
+    for (int n = 0; n < 5; ++n) {
+        AL_KinderLessonSetLearntOf(AL_PetRecordOf(pets[n]), n, 0);
+        ASSERT_EQ(AL_PetRecordOf(pets[n])[0x161], 1u << n) << "performance " << n << " known";
+        AL_SetBehavior(pets[n], StartPerformanceInItsMind, -1);
+    }
+    EXPECT_EQ(AL_StartPerformance(watcher), 0) << "none learnt";
+    AL_SetBehavior(watcher, AL_BehaviorIdle, -1);
+
+    // The rows each performer plays while it performs (once the blend out of
+    // what it did before is over).
+    std::set<int> rows[5];
+    int performed[5] = {};
+    bool audience = false;
+    watch_ = [&] {
+        for (int n = 0; n < 5; ++n) {
+            if (!AL_PetWorkOf(pets[n]) || AL_CurrentBehavior(pets[n]) != AL_PerformanceTable[n]) continue;
+            if (performed[n]++ > 60) rows[n].insert(AL_MotionRow(pets[n]));
+        }
+        if (AL_PetWorkOf(watcher)) {
+            const PetBehavior b = AL_CurrentBehavior(watcher);
+            audience = audience || b == AL_BehaviorAudienceA || b == AL_BehaviorAudienceB;
+        }
+    };
+    Frames(10);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(AL_CurrentBehavior(pets[n]), AL_PerformanceTable[n]) << "performing " << n;
+    EXPECT_EQ(AL_StartPerformance(pets[0]), 0) << "not a second performance inside its own field";
+    // The watcher put down in front of the first performer, inside its field.
+    {
+        const TaskVector at = pets[0]->work->position;
+        const float a = static_cast<float>(pets[0]->work->rotation[1] & 0xFFFF) * (6.2831853f / 65536.0f);
+        watcher->work->position = {at.x + std::sin(a) * 8.0f, at.y + 0.5f, at.z + std::cos(a) * 8.0f};
+        AL_SetBehavior(watcher, AL_BehaviorIdle, -1);
+    }
+    EXPECT_TRUE(Until([&] { return audience; }, 900)) << "the other pet watches";
+    Until([&] { return std::all_of(performed, performed + 5, [](int f) { return f > 1200; }); }, 1300);
+    watch_ = nullptr;
+    const std::set<int> allowed[5] = {
+        {369, 371, 373, 375}, {377, 379, 381, 382}, {387}, {388, 389}, {312, 314, 315, 316, 317}};
+    const int first[5] = {369, 377, 387, 388, 312};
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_GT(performed[n], 1200) << "performance " << n << " lasts while its field does";
+        for (int row : rows[n]) EXPECT_TRUE(allowed[n].count(row)) << "performance " << n << " plays row " << row;
+        if (n >= 2) EXPECT_TRUE(rows[n].count(first[n])) << "performance " << n << " starts with " << first[n];
+    }
+    EXPECT_GT(rows[0].size() + rows[1].size(), 2u) << "the dances change their figure";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The garden toys' sample models in the data library: the television
-// ("object_al_toy_tv", a dark set 4 wide and 3.5 high, its screen facing +z)
+// ("object_al_toy_tv", a dark set 4 wide and 3.5 high, its screen on its -z
+// side: the set's heading points out of its back, and pets watch it from its
+// reverse heading)
 // with one screen per picture ("object_al_toy_tv_screen_01" to "_17", a quad
 // of texture n of "AL_TOY"), the ball of each garden ("object_al_toy_ball_neut",
 // "_hero", "_dark", about 3 across about its centre), the radio
@@ -64,8 +66,8 @@ std::vector<Named> MakeScreens() {
     for (int n = 1; n <= 17; ++n) {
         char name[40];
         std::snprintf(name, sizeof name, "object_al_toy_tv_screen_%02d", n);
-        Named entry{name, Picture(static_cast<std::uint32_t>(n), {-1.6f, 0.4f, 1.27f}, {3.2f, 0, 0}, {0, 2.7f, 0},
-                                  {0.0f, 1.8f, 1.27f}, 2.2f),
+        Named entry{name, Picture(static_cast<std::uint32_t>(n), {1.6f, 0.4f, -1.27f}, {-3.2f, 0, 0}, {0, 2.7f, 0},
+                                  {0.0f, 1.8f, -1.27f}, 2.2f),
                     nullptr};
         out.push_back(std::move(entry));
     }

@@ -165,7 +165,11 @@ bool GardenSounds(const std::filesystem::path& gd) {
                  {"lumo_g_born_d.adx", 440.0}, {"lumo_g_born_h2.adx", 659.0}, {"lumo_g_born_d2.adx", 415.0},
                  {"lumo_g_dead.adx", 196.0},   {"lumo_g_dance.adx", 494.0},   {"lumo_k_net_fine.adx", 698.0},
                  {"c_btl_sl.adx", 311.0},      {"c_btl_gm.adx", 370.0},       {"c_btl_wn.adx", 440.0},
-                 {"c_btl_ls.adx", 208.0},      {"c_btl_dr.adx", 277.0},       {"c_btl_ch.adx", 554.0}};
+                 {"c_btl_ls.adx", 208.0},      {"c_btl_dr.adx", 277.0},       {"c_btl_ch.adx", 554.0},
+                 // The television's three programmes and the radio's four tracks.
+                 {"lumo_g_tv_sports.adx", 392.0}, {"lumo_g_tv_cartoon.adx", 466.0}, {"lumo_g_tv_drama.adx", 233.0},
+                 {"lumo_g_radicase1.adx", 330.0}, {"lumo_g_radicase2.adx", 370.0}, {"lumo_g_radicase3.adx", 415.0},
+                 {"lumo_g_radicase4.adx", 494.0}};
     for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, GardenTune(t.base));
     if (!ok) std::fprintf(stderr, "mksample: cannot write the garden's sounds\n");
     return ok;
