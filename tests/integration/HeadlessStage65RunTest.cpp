@@ -2,10 +2,13 @@
 // the lead fights the creature: it waits through the entrance, runs at the
 // body and is pushed off it with a shield flash; at each glide the boss lays
 // out it jumps onto the rail, grinds up it and, off its top, lands a homing
-// attack on the weak point (three strikes while the attack rows glide); the
-// last three strikes are reported on the weak point's hit flag. Five
-// knock-backs, then the death and the clear. On the GL device the picture
-// shows the lead, the boss and the liquid with a shield flash.
+// attack on the weak point (three strikes while the attack rows glide). The
+// later rows lay out no glide to the top: the lead climbs the egg pods the
+// boss spits, bouncing from pod to pod by homing attacks, and strikes the
+// weak point from the top of the climb (three strikes, the last from the
+// pods of the spit with the back platform). Five knock-backs, then the death
+// and the clear. On the GL device the picture shows the lead, the boss and
+// the liquid with a shield flash.
 #include "graphics/kw/KwMotionCtrl.h"
 #include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
@@ -31,6 +34,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace headlessstage65 {
 namespace {
@@ -50,10 +54,6 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && BL1BossTask; }, 900));
         ASSERT_EQ(CurrentModuleRecord, &BossLast1ModuleRecord);
         ASSERT_NE(LandCurrentTable, nullptr) << "the sample arena";
-    }
-    static void Strike() {
-        const BL1BossWork* e = BL1BossWorkOf(BL1BossTask);
-        if (e && e->weakPointTask && e->weakPointTask->work) e->weakPointTask->work->flags |= 0x4;
     }
     odytest::ScopedCwd cwd_{odytest::SampleRoot()};
 };
@@ -95,7 +95,7 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
     int lastMode = -1;
     watch_ = [&] {
         ++frame;
-        if (BL1BossTask != boss) {
+        if (BL1BossTask != boss || (PlayerTaskWorks[0] && PlayerTaskWorks[0]->mode == 0x39)) {
             lost = true;
             return;
         }
@@ -228,19 +228,118 @@ TEST_F(HeadlessStage65Run, TheLeadIsPushedOffRidesTheGlideAndBeatsTheBoss) {
         EXPECT_FLOAT_EQ(b->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
         EXPECT_EQ(rides, hit + 1) << "each strike from a ride of its own";
     }
+    // The rows of health 3, 2 and 1 lay out no glide to the top: the lead
+    // climbs the egg pods the boss spits (codes 6, then 7 with its back
+    // platform). From the liquid he jumps through a low pod, which bounces
+    // him up; holding the jump he rises, and past the top of each rise he
+    // homes down onto a pod higher up (a protected touch bursts the pod and
+    // bounces him up again), until the weak point lies below him within a
+    // homing attack's reach. Between the spits he waits on the liquid.
+    int bounces = 0;
+    bool held = false;
+    std::vector<int> strikeCodes;
+    float climbTop = 0.0f;
+    const auto climb = [&] {
+        TaskWork* lead = PlayerTaskWorks[0];
+        if (!lead || BL1BossTask != boss || !e->weakPointTask || !e->weakPointTask->work) return;
+        const KwVector v = PlayerVelocityOf(PlayerVelocityWorks[0])->velocity;
+        if (lead->mode == 6 && v.y == 3.5f && v.x == 0.0f && v.z == 0.0f) ++bounces;
+        if (boss->work->mode == LB1Spit) climbTop = std::fmax(climbTop, lead->position.y);
+        const TaskWork* weak = e->weakPointTask->work;
+        const KwVector w = {weak->position.x, weak->position.y, weak->position.z};
+        const bool air = lead->position.y > 2.0f || lead->mode == 6 || lead->mode == 10 || lead->mode == 13;
+        // The next pod: from the liquid a low one, in the air one below him
+        // and within reach; the one nearest the weak point.
+        const float fromWeak = std::hypot(w.x - lead->position.x, w.z - lead->position.z);
+        const TaskWork* next = nullptr;
+        float best = 1e9f;
+        for (Task* t : BL1IkuraTable) {
+            if (!t || !t->work || t->work->mode != 1) continue;
+            const TaskWork* q = t->work;
+            const float dy = q->position.y - lead->position.y;
+            const float along = std::hypot(q->position.x - lead->position.x, q->position.z - lead->position.z);
+            const float toWeak = std::hypot(q->position.x - w.x, q->position.z - w.z);
+            if (air ? dy < -2.0f && dy > -70.0f && along < 80.0f && toWeak < fromWeak + 20.0f : q->position.y < 40.0f) {
+                const float score = toWeak + along * 0.5f;
+                if (score < best) {
+                    best = score;
+                    next = q;
+                }
+            }
+        }
+        // An egg the boss let go flies at him: on the liquid he meets it in a
+        // jump, which bursts it.
+        bool eggNear = false;
+        if (Task* spit = e->spawnTask; spit && spit->child)
+            for (Task* t = spit->child;; t = t->next) {
+                if (t->work && t->work->mode >= 2 && t->work->mode <= 3 &&
+                    std::hypot(t->work->position.x - lead->position.x, t->work->position.z - lead->position.z) < 60.0f)
+                    eggNear = true;
+                if (t->next == spit->child) break;
+            }
+        const auto toward = [&](float x, float z, float strength) {
+            std::uint32_t yaw = 0;
+            CameraRelativeYaw(0, &yaw);
+            const double heading = std::atan2(z - lead->position.z, x - lead->position.x) +
+                                   static_cast<double>(yaw) * 6.283185307179586 / 65536.0;
+            stick(strength * static_cast<float>(std::cos(heading)), strength * static_cast<float>(std::sin(heading)));
+        };
+        if (!air) {
+            held = eggNear;
+            if (next) {
+                const float along = std::hypot(next->position.x - lead->position.x, next->position.z - lead->position.z);
+                toward(next->position.x, next->position.z, along < 20.0f ? 0.4f : 1.0f);
+                held = held || along < 25.0f;
+            } else {
+                stick(0.0f, 0.0f);
+            }
+            Button(SDL_CONTROLLER_BUTTON_A, held);
+            return;
+        }
+        // Rising: the jump stays as it is (held, it carries him higher); near
+        // the top he leans toward the weak point.
+        if (v.y > 0.2f) {
+            if (next && lead->position.y < w.y - 60.0f) toward(next->position.x, next->position.z, 0.6f);
+            else toward(w.x, w.z, 0.6f);
+            Button(SDL_CONTROLLER_BUTTON_A, held);
+            return;
+        }
+        const bool weakBelow = w.y < lead->position.y - 2.0f && fromWeak < 90.0f;
+        const bool drift = w.y < lead->position.y - 10.0f && fromWeak < 160.0f;
+        if (weakBelow || (next && !drift)) {
+            const KwVector aim = weakBelow ? w : KwVector{next->position.x, next->position.y, next->position.z};
+            toward(aim.x, aim.z, 1.0f);
+            // A fresh press homes in; he holds it through the bounce.
+            if (lead->mode != 13) held = !held;
+        } else if (drift) {
+            toward(w.x, w.z, 1.0f);
+        } else {
+            held = false;
+            stick(0.0f, 0.0f);
+        }
+        Button(SDL_CONTROLLER_BUTTON_A, held);
+    };
+    int previous = boss->work->mode;
+    watch_ = [&] {
+        watch();
+        climb();
+        const int now = boss->work->mode;
+        if (previous == LB1Spit && (now == LB1Damage || now == LB1Death)) strikeCodes.push_back(e->attackCode);
+        previous = now;
+    };
+    for (int hit = 3; hit < 6 && !lost; ++hit) {
+        const float before = b->health;
+        climbTop = 0.0f;
+        ASSERT_TRUE(FramesUntil([&] { return b->health < before || lost; }, 9000))
+            << "strike " << hit << ": mode " << int(boss->work->mode) << " bounces " << bounces;
+        EXPECT_FLOAT_EQ(b->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
+        EXPECT_GT(climbTop, 150.0f) << "strike " << hit << " from the top of a climb";
+    }
     watch_ = watch;
     Button(SDL_CONTROLLER_BUTTON_A, false);
-    Axis(SDL_CONTROLLER_AXIS_LEFTX, 0.0f);
-    Axis(SDL_CONTROLLER_AXIS_LEFTY, 0.0f);
-    // The rows of health 3 and 2 lay out no glide, and the lead does not yet
-    // climb the eggs to the weak point: the last three strikes are reported
-    // on the weak point's hit flag, where a homing attack would land.
-    for (int hit = 3; hit < 6 && !lost; ++hit) {
-        ASSERT_TRUE(FramesUntil([boss] { return boss->work->mode != LB1Damage && boss->work->mode != LB1Intro; }, 900));
-        Strike();
-        Frames(2);
-        EXPECT_FLOAT_EQ(b->health, 5.0f - static_cast<float>(hit)) << "hit " << hit;
-    }
+    stick(0.0f, 0.0f);
+    EXPECT_EQ(strikeCodes, (std::vector<int>{6, 6, 7})) << "each struck from a climb of the spit's pods";
+    EXPECT_GE(bounces, 9) << "three pods or more a climb";
     EXPECT_TRUE(rode) << "carried along the glide";
     EXPECT_GT(highest, 15.0f) << "up on the glide, above the liquid";
     EXPECT_GT(homings, 0) << "the strikes are homing attacks";
