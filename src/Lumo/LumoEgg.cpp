@@ -356,13 +356,15 @@ void AL_EggDisplay(Task* task) {
                       egg->head.position.z);
     kwRotateMatrixY(m, static_cast<Angle>(egg->head.rotation[1]));
     kwScaleCurrentMatrix(sxz, sy, sxz);
-    // The garden's drawer, in the egg's colour; shaking and hatching play the
-    // egg's motions at the animation frame.
+    // The garden's drawer under the garden's light, in the egg's colour;
+    // shaking and hatching play the egg's motions at the animation frame.
+    LightSelect(AL_NormalLight);
     if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
     if (const KwMotion* motion = EggMotion(egg->head.mode))
         AL_DrawMotionColor(model, EggColour(egg), motion, egg->animFrame);
     else
         AL_DrawModelColor(model, EggColour(egg));
+    LightSelect(AL_NormalLight);
     kwPopMatrixStack();
 }
 

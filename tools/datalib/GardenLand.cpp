@@ -7,10 +7,13 @@
 // shell ("..._eggshell") with their motions ("motion_al_egglumo_shake",
 // "..._hatch1", "..._hatch2"). The pets' body trees are in GardenPetBody.cpp.
 //
+// The ponds lie where the gardens' ground-kind maps (program data) hold water,
+// so that pets swim where the land is water.
 // Areas (world units, the field at y = 0):
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
-//                    at x -60..-10, z -130..-90, banks along x -200 and z -200
+//                    at x -110..-30, z -120..-80, banks along x -200 and z -200
 //   hero garden     "objLandTableHero"   light green, x -180..180, z -180..180, a pond
+//                    at x 0..50, z -30..30
 //   dark garden     "objLandTableDark"   dark purple, x -180..180, z -180..180, a pond
 //   lobby           "objLandTableLobby000", "...00k", "...h0k", "...0dk", "...hdk"
 //                    grey, x -150..150, z -150..150
@@ -62,7 +65,7 @@ std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<GardenQuad>& quad
 }
 
 std::vector<GardenQuad> NeutQuads() {
-    std::vector<GardenQuad> q = Field(-200, 120, -200, 100, 0xFF3C8C3Cu, true, -60, -10, -130, -90);
+    std::vector<GardenQuad> q = Field(-200, 120, -200, 100, 0xFF3C8C3Cu, true, -110, -30, -120, -80);
     q.push_back(BankZ(-200, 120, 100, 30, 20, 0xFF6A8A40u));
     q.push_back({{-200, 0, -200}, {0, 20, -30}, {320, 0, 0}, 0xFF6A8A40u, Solid});
     q.push_back({{-200, 0, -200}, {-30, 20, 0}, {0, 0, 300}, 0xFF6A8A40u, Solid});
@@ -70,7 +73,7 @@ std::vector<GardenQuad> NeutQuads() {
 }
 
 const auto NeutLand = Build(NeutQuads());
-const auto HeroLand = Build(Field(-180, 180, -180, 180, 0xFF70B860u, true, 60, 110, -130, -80));
+const auto HeroLand = Build(Field(-180, 180, -180, 180, 0xFF70B860u, true, 0, 50, -30, 30));
 const auto DarkLand = Build(Field(-180, 180, -180, 180, 0xFF403050u, true, -40, 10, 20, 70));
 const auto Lobby000 = Build(Field(-150, 150, -150, 150, 0xFF808080u, false));
 const auto Lobby00k = Build(Field(-150, 150, -150, 150, 0xFF808088u, false));
@@ -116,6 +119,9 @@ std::unique_ptr<ChunkEgg> EggBoxes(const std::vector<chunkbuild::BoxDesc>& boxes
     auto egg = std::make_unique<ChunkEgg>();
     egg->desc = chunkbuild::BoxesModel(boxes);
     chunkbuild::ModelDesc& d = egg->desc;
+    // A white material first, so the shell's texture shows its own colours
+    // whatever the model drawn before left.
+    d.polygonWords.insert(d.polygonWords.begin(), {17, 2, 0xFFFF, 0xFFFF});
     egg->model = {d.vertexWords.data(), d.polygonWords.data(), {d.centre[0], d.centre[1], d.centre[2]}, d.radius};
     egg->node = KwObject{0u, &egg->model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
     return egg;
