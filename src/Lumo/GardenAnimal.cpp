@@ -257,8 +257,8 @@ Task* AL_MinimalCreate(int kind, const float position[3], std::int32_t heading, 
     if (ALW_Entry* entry = ALW_EntryOf(task)) {
         entry->size[0] = 1.3f;
         entry->size[1] = -0.5f;
-        entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(2.5f));
     }
+    TaskSetCarryAngle(task, static_cast<std::int32_t>(AL_GetHoldAngle(2.5f)));
     return task;
 }
 

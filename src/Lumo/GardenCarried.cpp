@@ -169,8 +169,7 @@ void PlayerHeld(Task* task, GardenCarriedWork* f) {
         Shapes(task, false, false, true);
         f->holdHeading = heading + f->head.rotation[1];
         if (MoveWork* move = MoveWorkOf(task)) move->wantedYaw = static_cast<Angle>(f->holdHeading);
-        if (ALW_Entry* entry = ALW_EntryOf(task); entry && IsFruit(task))
-            entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(static_cast<float>(Bites(f))));
+        if (IsFruit(task)) TaskSetCarryAngle(task, static_cast<std::int32_t>(AL_GetHoldAngle(static_cast<float>(Bites(f)))));
         if (IsFruit(task)) ALW_Unlink(task);
     }
     f->head.rotation[1] = f->holdHeading - heading;
@@ -407,8 +406,8 @@ void CarriedRegister(Task* task, GardenCarriedWork* f, int category, std::uint16
     if (ALW_Entry* entry = ALW_EntryOf(task)) {
         entry->size[0] = size0;
         entry->size[1] = size1;
-        if (holdSize > 0.0f) entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(holdSize));
     }
+    if (holdSize > 0.0f) TaskSetCarryAngle(task, static_cast<std::int32_t>(AL_GetHoldAngle(holdSize)));
 }
 
 void WriteKind(std::uint8_t* record, int kind) {
@@ -478,7 +477,7 @@ void HatDisplay(Task* task) {
     const int drawn = ALO_HatDrawKind(kind);
     if (drawn == HatDrawShell) {
         // An egg's shell, in the egg's colour from kind 16.
-        if (KwObject* shell = DataDllLookupBasicObject("object_al_egglumo_eggshell")) {
+        if (KwObject* shell = DataDllLookupObject("object_al_egglumo_eggshell")) {
             kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.4f, 0.0f);
             AL_DrawModelColor(shell, ALO_HatShellColour(kind));
         }

@@ -12,9 +12,11 @@
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwModelChunks.h"
+#include "graphics/kw/KwMotionCtrl.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
 #include "graphics/kw/KwStateWords.h"
+#include "src/Kwutil/KwMotion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,6 +405,23 @@ void AL_DrawModelColor(KwObject* object, int kind) {
     AL_DrawObject(object);
 }
 
+namespace {
+
+// The pets' motions keep their angles in 8-byte keys {frame, x, y, z}: the
+// motion contexts the garden's "Ex" and blended draws prepare read them
+// through AL_MotionAngleHook instead of the library's 16-byte keys.
+void MotionAngleKeys(const void* keys, std::uint32_t count, float frame, std::int32_t* out) {
+    AL_MotionAngleHook(static_cast<const PetAngleKey*>(keys), count, frame, out);
+}
+
+void PrepareGardenMotion(KwMotionContext* context, const KwMotion* motion, float frame) {
+    kwCurrentMotionContext = context;
+    kwPrepareMotion(motion, frame);
+    context->angleInterpolator = MotionAngleKeys;
+}
+
+} // namespace
+
 void AL_MotionAngleHook(const PetAngleKey* keys, std::uint32_t count, float frame, Angle out[3]) {
     if (!keys || count == 0) return;
     const float rounded = std::nearbyint(frame);
@@ -422,4 +441,56 @@ void AL_MotionAngleHook(const PetAngleKey* keys, std::uint32_t count, float fram
     const std::int16_t b[3] = {static_cast<std::int16_t>(k1.x), static_cast<std::int16_t>(k1.y),
                                static_cast<std::int16_t>(k1.z)};
     for (int k = 0; k < 3; ++k) out[k] = static_cast<Angle>(std::lround(a[k] + (b[k] - a[k]) * t));
+}
+
+void AL_DrawMotionModel(KwObject* object, const KwMotion* motion, float frame) {
+    if (!object) return;
+    AL_DrawStateReset();
+    kwCurrentMotionContext = kwMainMotionContext();
+    kwPrepareMotion(motion, frame);
+    kwCurrentModelDraw = AL_DrawModel;
+    kwDrawMotionObjectTree(object);
+    kwSetCullMode(0);
+}
+
+void AL_DrawMotionModelEx(KwObject* object, const KwMotion* motion, float frame) {
+    if (!object) return;
+    kwResetChunkDrawState();
+    PrepareGardenMotion(kwMainMotionContext(), motion, frame);
+    kwCurrentModelDraw = kwDrawChunkModel;
+    kwDrawMotionObjectTree(object);
+}
+
+void AL_DrawBlendMotionModel(KwObject* object, const KwMotionPair* pair, float blend) {
+    if (!object || !pair) return;
+    PrepareGardenMotion(kwSecondMotionContext(), pair->second, pair->frameSecond);
+    PrepareGardenMotion(kwMainMotionContext(), pair->first, pair->frameFirst);
+    kwCurrentModelDraw = kwDrawChunkModel;
+    kwMotionBlendFactor = blend;
+    kwDrawBlendedMotionObjectTree(object);
+}
+
+void AL_DrawMotionColor(KwObject* object, int kind, const KwMotion* motion, float frame) {
+    if (!object) return;
+    auto* model = static_cast<KwModel*>(kwNodeConsoleModel(object));
+    if (!model && object->child) model = static_cast<KwModel*>(kwNodeConsoleModel(object->child));
+    if (!model) {
+        AL_DrawMotionModel(object, motion, frame);
+        return;
+    }
+    AL_SetColorKind(kind, model);
+    AL_DrawMotionModel(object, motion, frame);
+    AL_DrawState.colourMode = 0;
+    AL_DrawState.modeFlags = 0;
+}
+
+void AL_DrawMotionObject(const MotionCtrl* ctrl, KwObject* object) {
+    if (!ctrl || !object) return;
+    if (ctrl->flags & kMotionCtrlBlending) {
+        kwResetChunkDrawState();
+        const KwMotionPair pair{ctrl->motion, ctrl->nextMotion, ctrl->frame, ctrl->nextFrame};
+        AL_DrawBlendMotionModel(object, &pair, ctrl->blend);
+        return;
+    }
+    AL_DrawMotionModelEx(object, ctrl->motion, ctrl->frame);
 }

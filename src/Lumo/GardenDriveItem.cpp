@@ -148,7 +148,7 @@ Task* ALO_VorraDriveCreate(int kind, const float position[3], const float veloci
     if (ALW_Entry* entry = ALW_EntryOf(task)) {
         entry->size[0] = 1.3f;
         entry->size[1] = -0.3f;
-        entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(0.5f));
     }
+    TaskSetCarryAngle(task, static_cast<std::int32_t>(AL_GetHoldAngle(0.5f)));
     return task;
 }

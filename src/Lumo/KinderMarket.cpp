@@ -138,6 +138,14 @@ KwObject* Named(const char* format, int index, const char* fallback) {
     return fallback ? DataDllLookupBasicObject(fallback) : nullptr;
 }
 
+// The eggs are chunk models, drawn by the garden's drawer.
+KwObject* NamedEgg(int index) {
+    char name[48];
+    std::snprintf(name, sizeof name, "object_al_egglumo_egglumo_%02d", index);
+    if (KwObject* model = DataDllLookupObject(name)) return model;
+    return DataDllLookupObject("object_al_egglumo_egglumo");
+}
+
 KwObject* MaskListEntry(int n) {
     auto* const* list = static_cast<KwObject* const*>(DataDllLookupAs("MaskObjObjectList", DataKind::ChunkObjectList, 17));
     return list && n >= 0 && n < 17 ? list[n] : nullptr;
@@ -150,7 +158,7 @@ bool KinderHatTurned(int hat) { return hat == 4 || hat == 6 || hat == 7 || hat =
 KwObject* KinderItemModel(ItemRef item) {
     using namespace kinder_market;
     switch (item.kind) {
-    case ItemKindEgg: return Named("object_al_egglumo_egglumo_%02d", item.index, "object_al_egglumo_egglumo");
+    case ItemKindEgg: return NamedEgg(item.index);
     case ItemKindFruit: return Named("object_al_fruit_%02d", item.index, "object_al_fruit_00");
     case ItemKindSeed: return Named("object_al_seed_%02d", item.index, "object_al_seed_00");
     case ItemKindHat: return MaskListEntry(item.index < 16 ? item.index : 16);
@@ -166,7 +174,7 @@ void KinderDrawItemModel(ItemRef item) {
     KwObject* model = KinderItemModel(item);
     if (!model) return;
     if (item.kind == ItemKindHat && item.index >= 16) AL_DrawModelColor(model, item.index - 16);
-    else if (item.kind == ItemKindHat) AL_DrawObject(model);
+    else if (item.kind == ItemKindHat || item.kind == ItemKindEgg) AL_DrawObject(model);
     else kwDrawBasicTree(model);
 }
 

@@ -6,13 +6,11 @@
 // out. The carry tilt of every holdable garden object is here too.
 #include "src/Lumo/PetMindInternal.h"
 
-#include "graphics/kw/KwBasicModel.h"
-#include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
-#include "src/Kwutil/KwMotion.h"
 
 #include <cmath>
 #include <cstring>
@@ -260,27 +258,23 @@ const KwMotion* EggMotion(int state) {
     }
 }
 
-// The egg's tree posed by the prepared motion, node by node in depth-first
-// order (the motion walks of the library draw chunk models only).
-void EggDrawPosed(KwObject* node, int depth = 0) {
-    for (; node && depth < 8; node = node->sibling) {
-        kwPushMatrixStack();
-        kwApplyMotionNodeTransform(node);
-        if (node->model && node->form == KwModelForm::Basic && !(node->flags & kKwObjectHidden))
-            kwDrawBasicModel(static_cast<KwBasicModel*>(node->model));
-        EggDrawPosed(node->child, depth + 1);
-        kwPopMatrixStack();
-    }
+// The egg's colour kind: the record's egg code, or, before the egg is born,
+// the code still pending in its genes.
+int EggColour(const EggWork* egg) {
+    const std::uint8_t* r = egg->record;
+    if (!r) return 0;
+    const int code = r[PetOff::EggCode] ? r[PetOff::EggCode] : r[PetOff::Genes + GeneOff::EggCode];
+    return code <= 68 ? code : 0;
 }
 
 // The egg's models: the whole egg, the egg with its top off, the bottom shell.
 KwObject* EggModel(int state) {
     switch (state) {
     case 4:
-    case 6: return DataDllLookupBasicObject("object_al_egglumo_eggbroken");
+    case 6: return DataDllLookupObject("object_al_egglumo_eggbroken");
     case 8:
-    case 9: return DataDllLookupBasicObject("object_al_egglumo_eggshell");
-    default: return DataDllLookupBasicObject("object_al_egglumo_egglumo");
+    case 9: return DataDllLookupObject("object_al_egglumo_eggshell");
+    default: return DataDllLookupObject("object_al_egglumo_egglumo");
     }
 }
 
@@ -362,13 +356,15 @@ void AL_EggDisplay(Task* task) {
                       egg->head.position.z);
     kwRotateMatrixY(m, static_cast<Angle>(egg->head.rotation[1]));
     kwScaleCurrentMatrix(sxz, sy, sxz);
-    // Shaking and hatching play the egg's motions at the animation frame.
-    if (const KwMotion* motion = EggMotion(egg->head.mode)) {
-        kwCurrentMotionContext = kwMainMotionContext();
-        kwPrepareMotion(motion, egg->animFrame);
-        EggDrawPosed(model);
-    } else
-        kwDrawBasicTree(model);
+    // The garden's drawer under the garden's light, in the egg's colour;
+    // shaking and hatching play the egg's motions at the animation frame.
+    LightSelect(AL_NormalLight);
+    if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
+    if (const KwMotion* motion = EggMotion(egg->head.mode))
+        AL_DrawMotionColor(model, EggColour(egg), motion, egg->animFrame);
+    else
+        AL_DrawModelColor(model, EggColour(egg));
+    LightSelect(AL_NormalLight);
     kwPopMatrixStack();
 }
 
@@ -425,7 +421,7 @@ Task* AL_CreateEgg(const std::uint8_t* genes, std::uint8_t* record, int copy, co
     ObjectSetHoldClass(&egg->head, 10);
     SetState(egg, 1);
     ALW_Register(task, ALW_Egg, 0, copy ? 0 : reinterpret_cast<std::intptr_t>(record));
-    if (ALW_Entry* entry = ALW_EntryOf(task)) entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(7.0f));
+    TaskSetCarryAngle(task, static_cast<std::int32_t>(AL_GetHoldAngle(7.0f)));
     egg->kind = kind;
     egg->shakesNeeded = 8;
     egg->hatchCountdown = (100 - static_cast<int>(PetRand() * -90.0f)) * 60;

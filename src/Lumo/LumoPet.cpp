@@ -8,6 +8,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwRenderer.h"
 #include "src/land/Land.h"
@@ -50,16 +51,19 @@ std::uint8_t* OwnedRecord(const std::uint8_t* from, int line) {
 
 // A named model of the data library at a task's place, turned by its z, x and y
 // rotations (each only when nonzero).
-void DrawNamedAt(const char* name, const TaskWork* w) {
+// The egg and runner bodies: a library model with the body textures at the
+// pet's place, posed by its main motion controller.
+void DrawNamedAt(const char* name, const TaskWork* w, const MotionCtrl* motion) {
     KwObject* object = DataDllLookupBasicObject(name);
     if (!object || !w) return;
+    if (KwTexList* body = AL_GardenTexList("AL_BODY")) kwSetTextureList(body);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     if (w->rotation[2]) kwRotateMatrixZ(m, w->rotation[2]);
     if (w->rotation[0]) kwRotateMatrixX(m, w->rotation[0]);
     if (w->rotation[1]) kwRotateMatrixY(m, w->rotation[1]);
-    kwDrawBasicTree(object);
+    AL_DrawMotionObject(motion, object);
     kwPopMatrixStack();
 }
 
@@ -121,8 +125,6 @@ Task* CreateLumo(std::uint8_t* record, int copy, const PetLook* look, const floa
     if (position) pet->head.position = {position[0], position[1], position[2]};
     pet->head.rotation[1] = heading;
     ALW_Register(task, ALW_Pet, 0, copy ? 0 : reinterpret_cast<std::intptr_t>(record));
-    // Carried by player 1, a pet leans as the player's character carries a body of size 3.
-    if (ALW_Entry* entry = ALW_EntryOf(task)) entry->holdAngle = static_cast<std::int32_t>(AL_GetHoldAngle(3.0f));
     task->display = AL_LumoDisplay;
     task->destructor = AL_LumoDestructor;
     if (AreaRunsLate(GardenCurrentArea)) {
@@ -140,6 +142,8 @@ Task* CreateLumo(std::uint8_t* record, int copy, const PetLook* look, const floa
         move->groundBounce = PetBounce;
         move->groundFriction = PetFriction;
         move->owner0 = pet->head.id;
+        // Carried by player 1, a pet is held as the character carries a body of size 3.
+        move->holdTilt = static_cast<Angle>(AL_GetHoldAngle(3.0f));
         move->flags |= MoveAutoStop;
     }
     if (own) {
@@ -210,8 +214,8 @@ void AL_LumoDisplay(Task* task) {
     switch (pet->record[PetOff::BodyKind]) {
     case 0:
     case 4: AL_DrawPet(task); break;
-    case 1: DrawNamedAt("object_al_egglumo_egglumo", &pet->head); break;
-    case 2: DrawNamedAt("object_al_kibrunner_kibrunner", &pet->head); break;
+    case 1: DrawNamedAt("object_al_egglumo_egglumo", &pet->head, &pet->mind.motion); break;
+    case 2: DrawNamedAt("object_al_kibrunner_kibrunner", &pet->head, &pet->mind.motion); break;
     case 3: AL_MinimalModelDraw(task, pet->record[PetOff::MinimalIndex]); break;
     default: break;
     }

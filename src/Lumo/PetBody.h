@@ -285,6 +285,19 @@ std::uint32_t AL_FadeAlpha(std::uint32_t alpha, float fade);
 // Interpolates 8-byte angle keys {frame, x, y, z} by bisection; at or after the
 // last key the last key's angles.
 void AL_MotionAngleHook(const PetAngleKey* keys, std::uint32_t count, float frame, Angle out[3]);
+struct KwMotionPair;
+struct MotionCtrl;
+// Motion draws of a model tree: through the garden drawer (the state reset
+// first), through the library's chunk draw with the garden's angle keys (the
+// "Ex" form), a blend of two motions, and with a colour kind (on the root's
+// model, or its child's when the root has none).
+void AL_DrawMotionModel(KwObject* object, const KwMotion* motion, float frame);
+void AL_DrawMotionModelEx(KwObject* object, const KwMotion* motion, float frame);
+void AL_DrawBlendMotionModel(KwObject* object, const KwMotionPair* pair, float blend);
+void AL_DrawMotionColor(KwObject* object, int kind, const KwMotion* motion, float frame);
+// A model tree posed by a motion controller: blended while it blends (the
+// library's chunk draw state reset first), else at its current motion and frame.
+void AL_DrawMotionObject(const MotionCtrl* ctrl, KwObject* object);
 // What the last garden draws did (tests and diagnostics).
 struct GardenDrawCounters {
     std::uint32_t models, strips, culled;

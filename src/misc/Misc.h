@@ -10,6 +10,7 @@
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -399,7 +400,8 @@ struct MoveWork {
     KwVector acceleration;       // added to velocity by the next step, then cleared
     std::uint32_t owner0;
     Angle wantedYaw;
-    std::uint32_t owner1[2];
+    Angle holdTilt;              // how far the arms carrying the object turn (TaskCarryAngle)
+    std::uint32_t owner1;
     Angle turnLimit;             // for MoveTurnYawToTarget
     std::uint32_t owner2[5];
     std::uint16_t flags;
@@ -436,6 +438,8 @@ enum : std::uint16_t {
     MoveInWater = 0x2000,
     MoveFacingWall = 0x4000,
 };
+
+static_assert(offsetof(MoveWork, holdTilt) == TaskCarryAngleOffset, "the hold tilt is where carriers read it");
 
 MoveWork* MoveWorkAlloc(Task* task);
 void MoveWorkStep(Task* task);

@@ -223,11 +223,6 @@ void BoxDisp(Task* task) {
 
 // ---- BONE -------------------------------------------------------------------------------------------------
 
-struct BoneCarryView {
-    KwVector velocity;
-    std::uint32_t carryAngle;
-};
-
 void BoneExec(Task* task) {
     if (GorrackOtherHalf(&task->work->position)) {
         TaskMarkFree(task);
@@ -368,7 +363,7 @@ void ObjectGrBone(Task* task) {
         task->extraWork = reinterpret_cast<ExtraWork*>(physics);
     }
     w->subMode = 0;
-    if (task->velocityWork) TaskWorkView<BoneCarryView>(task->velocityWork)->carryAngle = 0xD80;
+    TaskSetCarryAngle(task, 0xD80);
 }
 
 void ObjectGrLensFlare(Task* task) {

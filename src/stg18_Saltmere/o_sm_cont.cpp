@@ -206,13 +206,6 @@ void TsuboIntact(Task* task) {
     ColliRegister(task);
 }
 
-// The small pot's velocity record: the velocity, then the angle a carrying
-// arm is turned by.
-struct MiniTsuboCarryView {
-    KwVector velocity;
-    std::uint32_t carryAngle;
-};
-
 } // namespace
 
 void ObjectSmTsubo(Task* task) {
@@ -272,7 +265,7 @@ void ObjectSmMiniTsubo(Task* task) {
         task->extraWork = reinterpret_cast<ExtraWork*>(physics);
     }
     w->subMode = 0;
-    if (task->velocityWork) TaskWorkView<MiniTsuboCarryView>(task->velocityWork)->carryAngle = 0x1000;
+    TaskSetCarryAngle(task, 0x1000);
 }
 
 void MiniTsuboDisp(Task* task) {

@@ -39,12 +39,5 @@ void CarryPotSetUp(Task* task, const CollisionShape* shapes, std::uint32_t carry
         task->extraWork = reinterpret_cast<ExtraWork*>(physics);
     }
     w->subMode = 0;
-    if (task->velocityWork) {
-        // The velocity record: the velocity, then the angle a carrying arm is turned by.
-        struct CarryView {
-            KwVector velocity;
-            std::uint32_t carryAngle;
-        };
-        TaskWorkView<CarryView>(task->velocityWork)->carryAngle = carryAngle;
-    }
+    TaskSetCarryAngle(task, static_cast<std::int32_t>(carryAngle));
 }

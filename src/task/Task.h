@@ -64,6 +64,18 @@ View* TaskWorkView(Storage* record) {
     return reinterpret_cast<View*>(record);
 }
 
+// A carried object tells the arms that carry it how far to turn about x: a
+// 32-bit angle in the ninth word of its second work record (after its velocity,
+// acceleration and two more words; `MoveWork` calls it the hold tilt). The
+// carrying player's display reads it; the object's own code sets it.
+inline constexpr std::size_t TaskCarryAngleOffset = 32;
+struct TaskCarryView {
+    std::uint32_t before[TaskCarryAngleOffset / 4];
+    std::int32_t carryAngle;
+};
+inline std::int32_t TaskCarryAngle(const Task* task);
+inline void TaskSetCarryAngle(Task* task, std::int32_t angle);
+
 // A word for the task's owner: objects keep a pointer there, others a number.
 union TaskUserData {
     void* pointer;
@@ -91,6 +103,13 @@ struct Task {
     const char* name;
     TaskUserData userData;
 };
+
+inline std::int32_t TaskCarryAngle(const Task* task) {
+    return task && task->velocityWork ? TaskWorkView<TaskCarryView>(task->velocityWork)->carryAngle : 0;
+}
+inline void TaskSetCarryAngle(Task* task, std::int32_t angle) {
+    if (task && task->velocityWork) TaskWorkView<TaskCarryView>(task->velocityWork)->carryAngle = angle;
+}
 
 constexpr int TaskLevelCount = 8;
 constexpr int TaskChildLevel = 7;

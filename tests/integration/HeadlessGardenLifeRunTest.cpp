@@ -140,7 +140,9 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
         ASSERT_NE(pixels, nullptr);
         for (int i = 0; i < sw * sh; ++i) {
             const stbi_uc* c = pixels + i * 4;
-            cream += c[0] > 170 && c[1] > 160 && c[2] > 110 && c[2] < c[1] && c[1] <= c[0];
+            // The egg's shell: its cream texture, in light or shade (the
+            // field is green, the banks olive, the player blue).
+            cream += c[0] > 90 && c[1] <= c[0] && c[2] + 10 < c[1];
         }
         stbi_image_free(pixels);
         EXPECT_GT(cream, 100) << "the rocking egg drawn in its motion";

@@ -341,6 +341,60 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     stbi_image_free(pixels);
 }
 
+// The neutral garden's pond from its bank: the pond's translucent water over
+// its sunken bed, its texture scrolling from frame to frame, and a pet
+// swimming in it where the garden's ground map holds water.
+TEST_F(HeadlessKeptGarden, ThePondsWaterScrollsAndAPetSwimsInIt) {
+    UseSampleGarden(false);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    ASSERT_TRUE(FramesUntil([] { return FindTask(4, "ALO_StageTitleExec") == nullptr; }, 600));
+    const float pond[3] = {-70.0f, 0.0f, -100.0f};
+    ASSERT_EQ(AL_GroundKindAt(pond), 9) << "the ground map's water";
+    Task* task = ALW_GetTask(ALW_Pet, 0);
+    ASSERT_NE(task, nullptr);
+    PetWork* pet = AL_PetWorkOf(task);
+    ASSERT_NE(pet, nullptr);
+    pet->flags |= PetFlagScripted;
+    AL_SetBehavior(task, AL_BehaviorIdle, -1);
+    // Player 1 on the far bank of the pond: the camera that trails him comes
+    // to look over the water at him.
+    PlayerSetPosition(0, -70.0f, 1.0f, -128.0f);
+    PlayerTaskWorks[0]->rotation[1] = 0x8000;
+    pet->head.position = {-70.0f, -1.0f, -112.0f};
+    pet->head.rotation[1] = 0;
+    Frames(60);
+    const auto picture = [&](const char* name) {
+        const std::string shot = (tree_->root() / name).string();
+        ScreenshotRequestPath = shot;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        std::vector<stbi_uc> out(pixels, pixels + (pixels ? w * h * 4 : 0));
+        stbi_image_free(pixels);
+        return std::make_pair(out, std::array<int, 2>{w, h});
+    };
+    EXPECT_LT(pet->head.position.y, -2.0f) << "the pet stands on the pond's bed, under its surface";
+    const auto [first, size] = picture("garden-pond.png");
+    Frames(8);
+    const auto [second, size2] = picture("garden-pond-later.png");
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    (void)size2;
+    int water = 0, moved = 0;
+    for (std::size_t i = 0; i < first.size(); i += 4) {
+        const stbi_uc* p = &first[i];
+        const bool blue = p[2] > p[0] + 40 && p[2] > p[1];
+        water += blue;
+        moved += blue && (std::abs(p[0] - second[i]) + std::abs(p[1] - second[i + 1]) + std::abs(p[2] - second[i + 2])) > 12;
+    }
+    EXPECT_GT(water, size[0] * size[1] / 20) << "the pond's water";
+    EXPECT_GT(moved, 50) << "its texture scrolls";
+}
+
 // The warning window's texts while it is open, by glyph count, in order.
 struct WarningTexts {
     std::vector<const AL_MsgString*> known;
@@ -440,7 +494,8 @@ TEST_F(HeadlessKeptGarden, TheFilesPetAndEggLiveInTheGardenAndLeavingSavesIt) {
         for (int x = 0; x < w; ++x) {
             const stbi_uc* p = pixels + (y * w + x) * 4;
             petPixels += p[2] > 150 && p[0] < 140 && p[1] > 110 && p[1] < 210;
-            eggPixels += p[0] > 200 && p[1] > 190 && p[2] > 140 && p[2] < 220;
+            // The egg's lit shell: its cream texture under the garden's light.
+            eggPixels += p[0] > 140 && p[1] > 130 && p[2] > 100 && p[2] + 15 < p[1] && p[1] <= p[0];
         }
     stbi_image_free(pixels);
     // The lit faces of the pet's body (seen from behind and to the side here).

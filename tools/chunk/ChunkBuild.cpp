@@ -295,7 +295,7 @@ std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, con
     return words;
 }
 
-ModelDesc BoxModel(const std::array<float, 3>& low, const std::array<float, 3>& high, std::uint16_t texture) {
+ModelDesc BoxesModel(const std::vector<BoxDesc>& boxes) {
     struct Face {
         float n[3], a[3], b[3];
     };
@@ -308,35 +308,50 @@ ModelDesc BoxModel(const std::array<float, 3>& low, const std::array<float, 3>& 
     // Strip order: (-a, +b), (-a, -b), (+a, +b), (+a, -b).
     const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
     const std::uint16_t uv[4][2] = {{0, 0}, {0, 255}, {255, 0}, {255, 255}};
-    float centre[3], half[3];
-    for (int k = 0; k < 3; ++k) {
-        centre[k] = (low[k] + high[k]) * 0.5f;
-        half[k] = (high[k] - low[k]) * 0.5f;
-    }
-    std::vector<std::uint32_t> vertexWords;
-    std::vector<StripDesc> strips;
-    for (int f = 0; f < 6; ++f) {
-        StripDesc strip;
-        for (int c = 0; c < 4; ++c) {
-            for (int k = 0; k < 3; ++k)
-                vertexWords.push_back(FloatWord(
-                    centre[k] +
-                    half[k] * (faces[f].n[k] + corners[c][0] * faces[f].a[k] + corners[c][1] * faces[f].b[k])));
-            for (int k = 0; k < 3; ++k) vertexWords.push_back(FloatWord(faces[f].n[k]));
-            strip.vertices.push_back({static_cast<std::uint16_t>(f * 4 + c), uv[c][0], uv[c][1]});
-        }
-        strips.push_back(strip);
-    }
     ModelDesc model;
-    model.vertexWords = VertexChunk(41, 0, 0, 24, vertexWords);
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    std::vector<std::uint32_t> vertexWords;
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        const BoxDesc& box = boxes[b];
+        float centre[3], half[3];
+        for (int k = 0; k < 3; ++k) {
+            centre[k] = (box.low[k] + box.high[k]) * 0.5f;
+            half[k] = (box.high[k] - box.low[k]) * 0.5f;
+            lo[k] = b == 0 ? box.low[k] : std::min(lo[k], box.low[k]);
+            hi[k] = b == 0 ? box.high[k] : std::max(hi[k], box.high[k]);
+        }
+        std::vector<StripDesc> strips;
+        for (int f = 0; f < 6; ++f) {
+            StripDesc strip;
+            for (int c = 0; c < 4; ++c) {
+                for (int k = 0; k < 3; ++k)
+                    vertexWords.push_back(FloatWord(
+                        centre[k] +
+                        half[k] * (faces[f].n[k] + corners[c][0] * faces[f].a[k] + corners[c][1] * faces[f].b[k])));
+                for (int k = 0; k < 3; ++k) vertexWords.push_back(FloatWord(faces[f].n[k]));
+                strip.vertices.push_back({static_cast<std::uint16_t>(b * 24 + f * 4 + c), uv[c][0], uv[c][1]});
+            }
+            strips.push_back(strip);
+        }
+        const auto texture = TextureChunk(0, box.texture);
+        model.polygonWords.insert(model.polygonWords.end(), texture.begin(), texture.end());
+        const auto stripWords = StripChunk(65, 0, strips);
+        model.polygonWords.insert(model.polygonWords.end(), stripWords.begin(), stripWords.end());
+    }
+    model.vertexWords = VertexChunk(41, 0, 0, static_cast<std::uint16_t>(24 * boxes.size()), vertexWords);
     model.vertexWords.push_back(0xFF);
-    model.polygonWords = TextureChunk(0, texture);
-    const auto stripWords = StripChunk(65, 0, strips);
-    model.polygonWords.insert(model.polygonWords.end(), stripWords.begin(), stripWords.end());
     model.polygonWords.push_back(0xFF);
-    model.centre = {centre[0], centre[1], centre[2]};
-    model.radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    float half2 = 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        model.centre[k] = (lo[k] + hi[k]) * 0.5f;
+        half2 += (hi[k] - lo[k]) * (hi[k] - lo[k]) * 0.25f;
+    }
+    model.radius = std::sqrt(half2);
     return model;
+}
+
+ModelDesc BoxModel(const std::array<float, 3>& low, const std::array<float, 3>& high, std::uint16_t texture) {
+    return BoxesModel({{low, high, texture}});
 }
 
 ModelDesc CubeModel(float half) {

@@ -131,6 +131,13 @@ std::vector<std::uint16_t> StripChunk(std::uint8_t type, std::uint8_t flags, con
 // `texture` of the current list and one textured four-vertex strip a face,
 // the picture once across each face.
 ModelDesc BoxModel(const std::array<float, 3>& low, const std::array<float, 3>& high, std::uint16_t texture);
+// Several boxes in one model: one vertex chunk of 24 vertices a box, then per
+// box its texture and its strip chunk (in the order given).
+struct BoxDesc {
+    std::array<float, 3> low, high;
+    std::uint16_t texture;
+};
+ModelDesc BoxesModel(const std::vector<BoxDesc>& boxes);
 // A cube of half-size `half` centred on the origin: 24 vertices (position and
 // normal, type 41), one texture chunk of texture 0 and a strip chunk (type 65)
 // with one four-vertex strip per face, coordinates 0 or 255.

@@ -3,14 +3,17 @@
 // can be entered, walked and told apart; the pet motion module's prolog and
 // epilog records ("prolog_motion", "epilog_motion": a word each, the prolog's
 // result); and the egg ("object_al_egglumo_egglumo", a cream egg 2.4 wide and
-// 3.2 high), the egg with its top broken off ("..._eggbroken") and the bottom
+// 3.2 high, a chunk model), the egg with its top broken off ("..._eggbroken") and the bottom
 // shell ("..._eggshell") with their motions ("motion_al_egglumo_shake",
 // "..._hatch1", "..._hatch2"). The pets' body trees are in GardenPetBody.cpp.
 //
+// The ponds lie where the gardens' ground-kind maps (program data) hold water,
+// so that pets swim where the land is water.
 // Areas (world units, the field at y = 0):
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
-//                    at x -60..-10, z -130..-90, banks along x -200 and z -200
+//                    at x -110..-30, z -120..-80, banks along x -200 and z -200
 //   hero garden     "objLandTableHero"   light green, x -180..180, z -180..180, a pond
+//                    at x 0..50, z -30..30
 //   dark garden     "objLandTableDark"   dark purple, x -180..180, z -180..180, a pond
 //   lobby           "objLandTableLobby000", "...00k", "...h0k", "...0dk", "...hdk"
 //                    grey, x -150..150, z -150..150
@@ -20,6 +23,7 @@
 #include "src/land/Land.h"
 #include "tools/datalib/QuadLand.h"
 #include "tools/basicmodel/BasicModelBuild.h"
+#include "tools/chunk/ChunkBuild.h"
 
 #include <cmath>
 #include <memory>
@@ -61,7 +65,7 @@ std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<GardenQuad>& quad
 }
 
 std::vector<GardenQuad> NeutQuads() {
-    std::vector<GardenQuad> q = Field(-200, 120, -200, 100, 0xFF3C8C3Cu, true, -60, -10, -130, -90);
+    std::vector<GardenQuad> q = Field(-200, 120, -200, 100, 0xFF3C8C3Cu, true, -110, -30, -120, -80);
     q.push_back(BankZ(-200, 120, 100, 30, 20, 0xFF6A8A40u));
     q.push_back({{-200, 0, -200}, {0, 20, -30}, {320, 0, 0}, 0xFF6A8A40u, Solid});
     q.push_back({{-200, 0, -200}, {-30, 20, 0}, {0, 0, 300}, 0xFF6A8A40u, Solid});
@@ -69,7 +73,7 @@ std::vector<GardenQuad> NeutQuads() {
 }
 
 const auto NeutLand = Build(NeutQuads());
-const auto HeroLand = Build(Field(-180, 180, -180, 180, 0xFF70B860u, true, 60, 110, -130, -80));
+const auto HeroLand = Build(Field(-180, 180, -180, 180, 0xFF70B860u, true, 0, 50, -30, 30));
 const auto DarkLand = Build(Field(-180, 180, -180, 180, 0xFF403050u, true, -40, 10, 20, 70));
 const auto Lobby000 = Build(Field(-150, 150, -150, 150, 0xFF808080u, false));
 const auto Lobby00k = Build(Field(-150, 150, -150, 150, 0xFF808088u, false));
@@ -104,16 +108,35 @@ std::unique_ptr<BoxModel> Boxes(const std::vector<std::pair<std::uint32_t, std::
     return basicbuild::BuildNode(m, {0.0f, 2.0f, 0.0f}, 4.0f);
 }
 
-const auto EggModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 3.2f, 1.2f}}},
-                             {0xFFE8C060u, {{-0.8f, 3.2f, -0.8f}, {0.8f, 3.6f, 0.8f}}}});
-const datalib::Exported EggModelExport{"object_al_egglumo_egglumo", &EggModel->node, DataKind::BasicObject};
+// The eggs are chunk models (the garden's own drawer draws them, in the egg's
+// colour): texture 17 of "AL_OBJECT" is the cream shell, 18 its golden cap.
+struct ChunkEgg {
+    chunkbuild::ModelDesc desc;
+    KwModel model{};
+    KwObject node{};
+};
+std::unique_ptr<ChunkEgg> EggBoxes(const std::vector<chunkbuild::BoxDesc>& boxes) {
+    auto egg = std::make_unique<ChunkEgg>();
+    egg->desc = chunkbuild::BoxesModel(boxes);
+    chunkbuild::ModelDesc& d = egg->desc;
+    // A white material first, so the shell's texture shows its own colours
+    // whatever the model drawn before left.
+    d.polygonWords.insert(d.polygonWords.begin(), {17, 2, 0xFFFF, 0xFFFF});
+    egg->model = {d.vertexWords.data(), d.polygonWords.data(), {d.centre[0], d.centre[1], d.centre[2]}, d.radius};
+    egg->node = KwObject{0u, &egg->model, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
+    return egg;
+}
+constexpr std::uint16_t EggShell = 17, EggCap = 18;
+const auto EggModel = EggBoxes({{{-1.2f, 0.0f, -1.2f}, {1.2f, 3.2f, 1.2f}, EggShell},
+                                {{-0.8f, 3.2f, -0.8f}, {0.8f, 3.6f, 0.8f}, EggCap}});
+const datalib::Exported EggModelExport{"object_al_egglumo_egglumo", &EggModel->node, DataKind::ChunkObject};
 // The egg with its top broken off (a jagged rim) and the bottom shell left behind.
-const auto EggBrokenModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 2.2f, 1.2f}}},
-                                   {0xFFF4E8C0u, {{-1.2f, 2.2f, -1.2f}, {-0.4f, 2.7f, 1.2f}}},
-                                   {0xFFF4E8C0u, {{0.4f, 2.2f, -1.2f}, {1.2f, 2.7f, 1.2f}}}});
-const datalib::Exported EggBrokenExport{"object_al_egglumo_eggbroken", &EggBrokenModel->node, DataKind::BasicObject};
-const auto EggShellModel = Boxes({{0xFFF4E8C0u, {{-1.2f, 0.0f, -1.2f}, {1.2f, 1.2f, 1.2f}}}});
-const datalib::Exported EggShellExport{"object_al_egglumo_eggshell", &EggShellModel->node, DataKind::BasicObject};
+const auto EggBrokenModel = EggBoxes({{{-1.2f, 0.0f, -1.2f}, {1.2f, 2.2f, 1.2f}, EggShell},
+                                      {{-1.2f, 2.2f, -1.2f}, {-0.4f, 2.7f, 1.2f}, EggShell},
+                                      {{0.4f, 2.2f, -1.2f}, {1.2f, 2.7f, 1.2f}, EggShell}});
+const datalib::Exported EggBrokenExport{"object_al_egglumo_eggbroken", &EggBrokenModel->node, DataKind::ChunkObject};
+const auto EggShellModel = EggBoxes({{{-1.2f, 0.0f, -1.2f}, {1.2f, 1.2f, 1.2f}, EggShell}});
+const datalib::Exported EggShellExport{"object_al_egglumo_eggshell", &EggShellModel->node, DataKind::ChunkObject};
 // The egg's three motions, one node each (a position and an angle track): the
 // shake rocks it from side to side over 16 frames; the first way of hatching
 // (27 frames) bobs it up twice with a forward and back nod, the second (20

@@ -49,15 +49,15 @@ std::unique_ptr<Surface> Upright(float x, float z, float width, float height) {
     return Quad({x - width * 0.5f, 0.0f, z}, {width, 0, 0}, {0, height, 0});
 }
 
-const auto NeutWater = Flat(-60, -10, -130, -90, 0.2f);
-const auto NeutFall0 = Upright(-50, -130, 6, 12);
-const auto NeutFall1 = Upright(-20, -130, 6, 12);
-const auto HeroSpout0 = Upright(65, -80, 2, 8);
-const auto HeroSpout1 = Upright(75, -80, 2, 8);
-const auto HeroSpout2 = Upright(95, -80, 2, 8);
-const auto HeroSpout3 = Upright(105, -80, 2, 8);
-const auto HeroPot = Flat(80, 90, -110, -100, 1.0f);
-const auto HeroRiver = Flat(60, 110, -130, -80, 0.2f);
+const auto NeutWater = Flat(-110, -30, -120, -80, 0.2f);
+const auto NeutFall0 = Upright(-90, -120, 6, 12);
+const auto NeutFall1 = Upright(-50, -120, 6, 12);
+const auto HeroSpout0 = Upright(5, 30, 2, 8);
+const auto HeroSpout1 = Upright(15, 30, 2, 8);
+const auto HeroSpout2 = Upright(35, 30, 2, 8);
+const auto HeroSpout3 = Upright(45, 30, 2, 8);
+const auto HeroPot = Flat(20, 30, -5, 5, 1.0f);
+const auto HeroRiver = Flat(0, 50, -30, 30, 0.2f);
 const auto DarkSpring = Flat(-40, 10, 20, 70, 0.2f);
 
 const datalib::Exported E0{"object_gneut_nc_water_nc_water", &NeutWater->node, DataKind::GcObject};

@@ -1,8 +1,9 @@
 // The garden toys' texture archives: "AL_TOY" (18 pictures: 0 the soap bubble,
 // 1 to 5 the sports programme in greens, 6 to 8 the cartoon in yellows and
 // oranges, 9 to 11 the drama in purples, 12 to 15 the screen darkening from
-// grey to black, 16 and 17 the static in two greys) and "AL_OBJECT" (17: 1 to
-// 16 the doodles, each its own colour with a white mark).
+// grey to black, 16 and 17 the static in two greys) and "AL_OBJECT" (19: 1 to
+// 16 the doodles, each its own colour with a white mark; 17 the eggs' cream
+// shell, 18 their golden cap).
 #include "tools/mksample/PictureArchive.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ bool BuildGardenToyTextures(const std::filesystem::path& gd) {
     for (int i = 0; i < 17; ++i)
         object.push_back(ToyPicture(0xFF000000u | (0x402000u * static_cast<std::uint32_t>(i + 1) + 0x204080u),
                                     0xFFFFFFFFu, 5, 5));
+    object.push_back(ToyPicture(0xFFF4E8C0u));
+    object.push_back(ToyPicture(0xFFE8C060u));
     return WritePictureArchive(gd, "AL_TOY", "AL_TOY", 0xB600, toy) &&
            WritePictureArchive(gd, "AL_OBJECT", "AL_OBJECT", 0xB620, object);
 }

@@ -63,8 +63,7 @@ void GrumbolRecordPoint(int entry) { GrumbolDrawing.gw->bodyPoints[entry] = Grum
 void GrumbolRecordAxis(int entry, KwVector axis) { GrumbolDrawing.gw->bodyPoints[entry] = GrumbolDrawing.frame.Axis(axis); }
 
 Angle GrumbolHeldTurn(const GrumbolsWork* gw) {
-    const Task* held = gw->heldObject;
-    return held && held->velocityWork ? PlayerVelocityOf(held->velocityWork)->angles[1] : 0;
+    return TaskCarryAngle(gw->heldObject);
 }
 
 void GrumbolActRole(int role, int member) {

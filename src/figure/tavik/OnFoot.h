@@ -177,8 +177,7 @@ inline bool OnFootBlinking(const TaskWork* work) { return (work->timer & 2) != 0
 // The turn a held object keeps in its second work area (0 without one); the
 // arms turn by it while holding.
 inline Angle OnFootHeldTurn(const CharacterWork* cw) {
-    const Task* held = cw->heldObject;
-    return held && held->velocityWork ? PlayerVelocityOf(held->velocityWork)->angles[1] : 0;
+    return TaskCarryAngle(cw->heldObject);
 }
 // Every family on foot poses its body this way: the blend while blending,
 // otherwise the motion of the link row the row's motion number names (the

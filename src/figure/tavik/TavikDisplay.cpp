@@ -98,8 +98,7 @@ void TavikRecordPoint(int entry) { TavikDrawing.tw->bodyPoints[entry] = TavikDra
 void TavikRecordAxis(int entry, KwVector axis) { TavikDrawing.tw->bodyPoints[entry] = TavikDrawing.frame.Axis(axis); }
 
 Angle TavikHeldTurn(const TavikWork* tw) {
-    const Task* held = tw->heldObject;
-    return held && held->velocityWork ? PlayerVelocityOf(held->velocityWork)->angles[1] : 0;
+    return TaskCarryAngle(tw->heldObject);
 }
 
 void TavikActRole(int role) {

@@ -202,6 +202,24 @@ TEST_F(PetLife, TheCarryTiltByCharacter) {
     EXPECT_EQ(AL_GetHoldAngle(3.0f), 0.0f) << "no player";
 }
 
+// The carrying player turns its arms by the angle a held object keeps in its
+// move work: pets and eggs set it at creation for the character in play, and
+// what the player pushes into the object's acceleration leaves it alone.
+TEST_F(PetLife, CarriedPetsAndEggsTellTheCarryingArmsTheirTilt) {
+    PlayerCharacter[0] = 2;
+    Task* pet = Pet();
+    Task* egg = Egg();
+    ASSERT_NE(pet, nullptr);
+    ASSERT_NE(egg, nullptr);
+    EXPECT_EQ(TaskCarryAngle(pet), 4608);
+    EXPECT_EQ(MoveWorkOf(pet)->holdTilt, 4608);
+    EXPECT_EQ(TaskCarryAngle(egg), -1536);
+    MoveWorkOf(egg)->acceleration = {0.25f, 0.25f, 0.25f};
+    MoveWorkStep(egg);
+    EXPECT_EQ(TaskCarryAngle(egg), -1536) << "the move step and the player's push keep it";
+    EXPECT_EQ(TaskCarryAngle(nullptr), 0);
+}
+
 // ---- Evolution, rebirth and death ----------------------------------------------------------------
 
 TEST_F(PetLife, TheAdultTypeTable) {
