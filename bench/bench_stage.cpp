@@ -15,6 +15,7 @@
 #include "platform/app/WinMain.h"
 #include "platform/runix/base/FrameSplit.h"
 #include "src/Lumo/Lumo.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/task/Task.h"
@@ -61,6 +62,7 @@ struct BenchRun {
     double cpuAtLoopStart = 0, cpuAtFirstPlay = 0, cpuLast = 0;  // ms of main-thread CPU
     double cpuTotalMs = 0;                  // over the play frames
     long tasksLast = 0, tasksMost = 0;
+    long particlesMost = 0;
     long growthTo = 0;                      // the play frame residentAtTo was taken at
 };
 
@@ -153,6 +155,7 @@ void BenchObserve(long framesRun) {
     gBench.cpuTotalMs += cpuMs;
     gBench.tasksLast = BenchLiveTasks();
     gBench.tasksMost = std::max(gBench.tasksMost, gBench.tasksLast);
+    gBench.particlesMost = std::max<long>(gBench.particlesMost, ParticleLiveCount());
     const double logicMs = std::max(0.0, frameMs - drawMs);
     gBench.logicTotalMs += logicMs;
     gBench.drawTotalMs += drawMs;
@@ -190,6 +193,7 @@ void BenchReport() {
         std::printf("frame_worst_ms %.3f\nframe_worst_at %ld\n", b.frameWorstMs, b.frameWorstAt);
         std::printf("cpu_mean_ms %.3f\n", b.cpuTotalMs / n);
         std::printf("tasks_last %ld\ntasks_most %ld\n", b.tasksLast, b.tasksMost);
+        std::printf("particles_most %ld\n", b.particlesMost);
         if (b.playSeconds > 0)
             std::printf("real_time_multiple %.1f\n", n / b.playSeconds / kBenchRealFramesPerSecond);
     }

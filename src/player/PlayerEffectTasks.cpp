@@ -11,6 +11,7 @@
 #include "graphics/kw/KwObjectTree.h"
 #include "src/Kwutil/KwMotion.h"
 #include "src/OBJECT/Object.h"
+#include "src/land/Land.h"
 #include "src/main_gc/GameMemory.h"
 #include "src/misc/GameRand.h"
 #include "src/sound/SeSlot.h"
@@ -50,6 +51,11 @@ void PlayerSplash(int player, const KwVector& position) {
     if (VecLength(cw->localVelocity) <= 1.0f) return;
     const float above = position.y - cw->groundHeight;
     float size = 0.0f;
+    // With no ground found below (a pit, deep water) there is no height to
+    // measure: the "height" against the no-ground mark would make a splash of
+    // sixteen million drops. The characters sized by that height then make a
+    // low splash.
+    const bool groundBelow = cw->groundHeight > LandNoGround;
     if (above > 8.0f) {
         switch (cw->characterId) {
         case 2: size = 0.8f; break;
@@ -59,7 +65,7 @@ void PlayerSplash(int player, const KwVector& position) {
         case 0:
         case 1:
         case 4:
-        case 5: size = above; break;
+        case 5: size = groundBelow ? above : 0.0f; break;
         default: break;
         }
     }

@@ -123,16 +123,20 @@ TEST_F(PlayerEffectTest, RipplesAndSplashesGoThroughTheStageHooks) {
     for (int i = 0; i < 100; ++i) PlayerWaterRipple(0, surface);
     EXPECT_EQ(Seen.ripples, 0) << "a player standing still makes no ripples";
 
+    // Over a pit or deep water no ground is found: a splash sized by the
+    // height above ground is a low one, not one sized by the distance to the
+    // no-ground mark (millions of drops).
     const struct {
         int character;
-        float speed, above, size;
+        float speed, above, size, ground = 0.0f;
     } cases[] = {{0, 2.0f, 20.0f, 20.0f}, {2, 2.0f, 20.0f, 0.8f}, {6, 2.0f, 20.0f, 3.0f},
-                 {0, 2.0f, 5.0f, 0.0f},   {0, 0.5f, 20.0f, -1.0f}};
+                 {0, 2.0f, 5.0f, 0.0f},   {0, 0.5f, 20.0f, -1.0f}, {4, 2.0f, 20.0f, 0.0f, LandNoGround},
+                 {6, 2.0f, 20.0f, 3.0f, LandNoGround}};
     for (const auto& c : cases) {
         Seen = {};
         cw_->characterId = static_cast<std::int8_t>(c.character);
         cw_->localVelocity = {c.speed, 0.0f, 0.0f};
-        cw_->groundHeight = 0.0f;
+        cw_->groundHeight = c.ground;
         PlayerSplash(0, {0.0f, c.above, 0.0f});
         EXPECT_FLOAT_EQ(Seen.splashSize, c.size) << c.character << " " << c.speed << " " << c.above;
     }

@@ -63,14 +63,14 @@ protected:
 };
 
 // The colour of a screen picture's pixel.
-struct Shot {
+struct SplitPicture {
     int w = 0, h = 0;
     stbi_uc* pixels = nullptr;
-    explicit Shot(const std::string& path) {
+    explicit SplitPicture(const std::string& path) {
         int n = 0;
         pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
     }
-    ~Shot() { stbi_image_free(pixels); }
+    ~SplitPicture() { stbi_image_free(pixels); }
     const stbi_uc* At(int x, int y) const { return pixels + (y * w + x) * 4; }
     // The mean of a band of columns (the screens of the split stand side by
     // side), between the counters at the top and bottom or between two rows.
@@ -151,7 +151,7 @@ TEST_F(HeadlessStage49Run, TheDiversScreenSinksIntoTheFogWhileTheOtherStaysClear
     EXPECT_EQ(Stage49FogTask->work->subMode, 0);
     EXPECT_EQ(kwFogSettings().lock, 1);
     {
-        Shot shot(path);
+        SplitPicture shot(path);
         ASSERT_NE(shot.pixels, nullptr);
         double diver[3], rival[3];
         shot.Mean(0, shot.w / 2, diver);

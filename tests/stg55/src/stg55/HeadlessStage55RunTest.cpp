@@ -49,14 +49,14 @@ protected:
 };
 
 // The mean colour of a screen picture's band: columns x0..x1, rows y0..y1.
-struct Shot {
+struct StagePicture {
     int w = 0, h = 0;
     stbi_uc* pixels = nullptr;
-    explicit Shot(const std::string& path) {
+    explicit StagePicture(const std::string& path) {
         int n = 0;
         pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
     }
-    ~Shot() { stbi_image_free(pixels); }
+    ~StagePicture() { stbi_image_free(pixels); }
     double Brightness(int x0, int x1, int y0, int y1) const {
         double sum = 0.0;
         long n = 0;
@@ -100,7 +100,7 @@ TEST_F(HeadlessStage55Run, TheLeadsAttackSetsOffTheDynamiteWhoseBlastLightsSlotT
         const std::string path = (shots_.path() / "stage55.png").string();
         ScreenshotRequestPath = path;
         Frames(1);
-        Shot shot(path);
+        StagePicture shot(path);
         ASSERT_NE(shot.pixels, nullptr);
         const int half = shot.w / 2;
         // Below the player, above the counters at the bottom: the lit floor
