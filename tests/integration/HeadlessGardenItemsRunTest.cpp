@@ -127,8 +127,11 @@ TEST_F(HeadlessGardenItems, DeliveriesLandBeforeThePlayerAndTheToysPlay) {
     AL_FieldCreateChild(pet, 175, 3.5f, at, 10);
     ASSERT_TRUE(FramesUntil([&] { return tv->work->mode != 0; }, 30)) << "switched on";
     ASSERT_TRUE(FramesUntil([&] { return tv->work->mode >= 5; }, 60)) << "a programme";
-    // The drama's pictures, seen from in front of the set.
+    // The drama's pictures, seen from in front of the set: its screen looks
+    // along +z, where its viewers stand, and the garden's camera stays on the
+    // -z side of the player here, so the set is turned to the camera.
     tv->work->mode = 11;
+    tv->work->rotation[1] = 0;
     PlayerSetPosition(0, at[0] - 8.0f, 0.5f, at[2] - 16.0f);
     PlayerTaskWorks[0]->rotation[1] = 0;
     Frames(90);
