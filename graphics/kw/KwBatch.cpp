@@ -23,6 +23,11 @@ rc::VertexDeclaration* kwBatchCurrentDecl = nullptr;
 std::uint32_t kwBatchCurrentStride = 0;
 rc::VertexDeclaration* kwBatchStandardDecls[12] = {};
 std::uint32_t kwBatchOverflows = 0;
+// The standard format whose attributes and declaration are in place, and the
+// device it was built for: selecting it again changes nothing. Any attribute
+// setter clears it.
+int kwBatchSelectedFormat = 0;
+const rc::RenderDevice* kwBatchSelectedDevice = nullptr;
 
 void kwBatchDefaultFormats() {
     for (int i = 0; i < kKwVertexAttrSlots; ++i) {
@@ -73,6 +78,7 @@ void kwBatchOverflow(std::uint32_t bytes) {
 
 void kwSetVertexAttribute(int slot, std::int32_t enable) {
     if (slot < 0 || slot >= kKwVertexAttrSlots) return;
+    kwBatchSelectedFormat = 0;
     if (kwBatchAttrs[slot].enable != enable) kwBatchAttrsChanged = true;
     kwBatchAttrs[slot].enable = enable;
 }
@@ -80,12 +86,14 @@ void kwSetVertexAttribute(int slot, std::int32_t enable) {
 void kwSetVertexAttributeFormat(int slot, std::uint32_t countKind, std::uint32_t componentType,
                                 std::uint32_t fractionBits) {
     if (slot < 0 || slot >= kKwVertexAttrSlots) return;
+    kwBatchSelectedFormat = 0;
     KwVertexAttrFormat& f = kwBatchAttrs[slot].format;
     if (f.countKind != countKind) kwBatchAttrsChanged = true;
     f = KwVertexAttrFormat{0, 9u + static_cast<std::uint32_t>(slot), countKind, componentType, fractionBits};
 }
 
 void kwClearVertexAttributes() {
+    kwBatchSelectedFormat = 0;
     for (KwVertexAttr& a : kwBatchAttrs) {
         if (a.enable != 0) kwBatchAttrsChanged = true;
         a.enable = 0;
@@ -170,12 +178,19 @@ void kwBuildStandardVertexFormats() {
         kwBatchStandardDecls[format] = kwBatchCurrentDecl;
     }
     kwBatchCurrentDecl = nullptr;
+    kwBatchSelectedFormat = 0;
 }
 
 void kwSelectVertexFormat(int format) {
     if (format < 1 || format > 11) return;
+    const rc::RenderDevice* device = kwDrawDevice();
+    if (format == kwBatchSelectedFormat && device == kwBatchSelectedDevice && !kwBatchAttrsChanged &&
+        kwBatchCurrentDecl && kwBatchCurrentDecl == kwBatchStandardDecls[format])
+        return;
     kwBatchSetStandardAttributes(format);
     kwUpdateVertexFormat();
+    kwBatchSelectedFormat = format;
+    kwBatchSelectedDevice = device;
 }
 
 rc::VertexDeclaration* kwCurrentVertexDeclaration() { return kwBatchCurrentDecl; }
@@ -313,6 +328,19 @@ void kwWriteVertex(const void* vertex) {
     }
     std::memcpy(kwBatch.buffer + kwBatch.writeOffset, vertex, s);
     kwBatch.writeOffset += s;
+}
+
+void kwWriteVertices(const void* vertices, std::uint32_t count) {
+    const std::uint32_t s = kwBatchCurrentStride;
+    if (kwBatch.dropping || !vertices || s == 0 || count == 0) return;
+    const std::uint64_t bytes = std::uint64_t(count) * s;
+    if (bytes <= 0xFFFFFFFFull && kwBatchHasRoom(static_cast<std::uint32_t>(bytes))) {
+        std::memcpy(kwBatch.buffer + kwBatch.writeOffset, vertices, static_cast<std::size_t>(bytes));
+        kwBatch.writeOffset += static_cast<std::uint32_t>(bytes);
+        return;
+    }
+    const auto* p = static_cast<const std::uint8_t*>(vertices);
+    for (std::uint32_t i = 0; i < count && !kwBatch.dropping; ++i) kwWriteVertex(p + std::size_t(i) * s);
 }
 
 void kwCompleteStripJoin() {

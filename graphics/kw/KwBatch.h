@@ -97,6 +97,9 @@ bool kwBeginPrimitive(std::uint8_t code, std::uint32_t count);
 bool kwBeginStrip(std::int16_t n);
 // Appends one vertex of the current stride; ignored while dropping.
 void kwWriteVertex(const void* vertex);
+// Appends `count` vertices of the current stride laid end to end: one copy when
+// they fit, else vertex by vertex as far as they do.
+void kwWriteVertices(const void* vertices, std::uint32_t count);
 // Raw room check for writers that advance the write offset themselves.
 bool kwBatchHasRoom(std::uint32_t bytes);
 // Copies a joined strip's first vertex into its join slot (done by the flush too).

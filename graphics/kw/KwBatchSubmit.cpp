@@ -112,6 +112,11 @@ void kwSubmitVertices(std::uint8_t code, int format, const KwPrimitiveVertex* ve
                                             : kwBeginPrimitive(code, static_cast<std::uint32_t>(count));
     if (!begun) return;
     const int written = code == kKwPrimStrip && count > 32767 ? 32767 : count;
+    if (format == 5 && kwCurrentVertexStride() == sizeof(KwPrimitiveVertex)) {
+        kwWriteVertices(vertices, static_cast<std::uint32_t>(written));
+        kwFlushPrimitiveBatch();
+        return;
+    }
     for (int i = 0; i < written; ++i) {
         if (format == 5) {
             kwWriteVertex(&vertices[i]);

@@ -257,11 +257,17 @@ void kwEndForcedShadePass() {
 void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
     if (!matrix) return;
     if (!renderer) renderer = KwRendererInstance;
-    KwMatrix44 t;
-    kwTransposeMatrix4x4To(&t, matrix);
-    KwMatrix44 n;
-    const KwMatrix44 inverse = kwInvertMatrix4x4(t);
-    kwTransposeMatrix4x4To(&n, &inverse);
+    // A model's meshes and a run of sprites share one world: its transpose and
+    // normal matrix are worked out once.
+    static KwMatrix44 lastWorld{}, t{}, n{};
+    static bool lastValid = false;
+    if (!lastValid || std::memcmp(&lastWorld, matrix, sizeof(KwMatrix44)) != 0) {
+        kwTransposeMatrix4x4To(&t, matrix);
+        const KwMatrix44 inverse = kwInvertMatrix4x4(t);
+        kwTransposeMatrix4x4To(&n, &inverse);
+        lastWorld = *matrix;
+        lastValid = true;
+    }
     if (KwRendererDevice) {
         KwRendererDevice->SetConstantMatrix(0, kwreg::kVsWorld, t.m);
         KwRendererDevice->SetConstantMatrix(1, kwreg::kPsWorld, t.m);

@@ -468,14 +468,33 @@ void CachedRenderDevice::SetTexture(uint32_t stage, uint32_t sampler, Texture* t
     BindSampler(stage == 0 ? sampler + kVertexSamplerBase : sampler, texture, desc);
 }
 
+namespace {
+
+// Bit for bit, as the registers hold them (a NaN written twice is no change);
+// most writes are one to four floats, too few for a library compare.
+bool SameFloats(const float* held, const float* values, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t a, b;
+        std::memcpy(&a, held + i, sizeof a);
+        std::memcpy(&b, values + i, sizeof b);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CachedRenderDevice::WriteFloats(uint32_t stage, uint32_t first, const float* values, uint32_t count) {
     if (!values || first >= kFloatRegisterCount || count == 0) return;
     ConstantRegisters& r = registers_[stage ? 1 : 0];
     // Only the caller's floats are read: the last register keeps its other
     // components when the count is not a multiple of four.
     count = std::min(count, (kFloatRegisterCount - first) * 4);
-    std::memcpy(&r.floats[first][0], values, count * sizeof(float));
     uint32_t end = first + (count + 3) / 4;
+    // Most uploads repeat what the registers hold (lights, colours, the same
+    // world for a model's meshes): no change, nothing for the device to send.
+    if (end <= r.floatHighWater && SameFloats(&r.floats[first][0], values, count)) return;
+    std::memcpy(&r.floats[first][0], values, count * sizeof(float));
     r.floatHighWater = std::max(r.floatHighWater, end);
     ++r.generation;
     for (uint32_t reg = first; reg < end; ++reg) r.floatGeneration[reg] = r.generation;
@@ -501,16 +520,19 @@ void CachedRenderDevice::SetConstantInts(uint32_t stage, uint32_t first, const i
     if (!values || first >= kIntRegisterCount || count == 0) return;
     ConstantRegisters& r = registers_[stage ? 1 : 0];
     count = std::min(count, (kIntRegisterCount - first) * 4);
+    if (std::memcmp(&r.ints[first][0], values, count * sizeof(int32_t)) == 0) return;
     std::memcpy(&r.ints[first][0], values, count * sizeof(int32_t));
-    ++r.generation;
+    r.intGeneration = ++r.generation;
 }
 
 void CachedRenderDevice::SetConstantBool(uint32_t stage, uint32_t reg, const uint8_t* values, uint32_t count) {
     RENDERCORE_ON_MAIN_THREAD(SetConstantBool(stage, reg, values, count));
     if (!values || reg >= kBoolRegisterCount) return;
     ConstantRegisters& r = registers_[stage ? 1 : 0];
-    r.bools[reg] = values[0] != 0 ? 1 : 0;
-    ++r.generation;
+    const int32_t value = values[0] != 0 ? 1 : 0;
+    if (r.bools[reg] == value) return;
+    r.bools[reg] = value;
+    r.boolGeneration = ++r.generation;
 }
 
 // ---------------------------------------------------------------- lost device

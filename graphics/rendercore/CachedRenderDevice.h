@@ -32,6 +32,8 @@ struct ConstantRegisters {
     uint32_t floatHighWater = 0; // registers below this have been written
     uint64_t generation = 1;     // bumped on every change
     uint64_t floatGeneration[kFloatRegisterCount] = {}; // generation of each float register's last write
+    uint64_t intGeneration = 0;  // generation of the last change to the ints
+    uint64_t boolGeneration = 0; // and to the bools
 };
 
 // Native draw request after the engine-side work is done.

@@ -1014,14 +1014,18 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
     const ConstantRegisters& ps = registers_[1];
     if (p->vsGen != vs.generation) {
         if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen);
-        if (p->vsI >= 0) glUniform4iv(p->vsI, std::min<GLint>(p->vsISize, kIntRegisterCount), &vs.ints[0][0]);
-        if (p->vsB >= 0) glUniform1iv(p->vsB, std::min<GLint>(p->vsBSize, kBoolRegisterCount), vs.bools);
+        if (p->vsI >= 0 && vs.intGeneration > p->vsGen)
+            glUniform4iv(p->vsI, std::min<GLint>(p->vsISize, kIntRegisterCount), &vs.ints[0][0]);
+        if (p->vsB >= 0 && vs.boolGeneration > p->vsGen)
+            glUniform1iv(p->vsB, std::min<GLint>(p->vsBSize, kBoolRegisterCount), vs.bools);
         p->vsGen = vs.generation;
     }
     if (p->psGen != ps.generation) {
         if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen);
-        if (p->psI >= 0) glUniform4iv(p->psI, std::min<GLint>(p->psISize, kIntRegisterCount), &ps.ints[0][0]);
-        if (p->psB >= 0) glUniform1iv(p->psB, std::min<GLint>(p->psBSize, kBoolRegisterCount), ps.bools);
+        if (p->psI >= 0 && ps.intGeneration > p->psGen)
+            glUniform4iv(p->psI, std::min<GLint>(p->psISize, kIntRegisterCount), &ps.ints[0][0]);
+        if (p->psB >= 0 && ps.boolGeneration > p->psGen)
+            glUniform1iv(p->psB, std::min<GLint>(p->psBSize, kBoolRegisterCount), ps.bools);
         p->psGen = ps.generation;
     }
     // Clip-space rewrite appended to every vertex shader: y negated (targets

@@ -116,6 +116,12 @@ extern std::uint8_t SpriteAltShader;
 void SpriteRenderStateSet(int translucent);
 void SpriteBillboardDraw(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
                          std::uint32_t colour, std::uint32_t flags);
+// A run of billboards under one texture and render state, drawn together at
+// the flush (or every 64): add them as SpriteBillboardDraw would draw them, and
+// flush before the texture or the state changes.
+void SpriteBillboardRunAdd(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
+                           std::uint32_t colour, std::uint32_t flags);
+void SpriteBillboardRunFlush();
 void SpriteDrawTex(std::int32_t texture, const KwVector* centre, Angle roll, float halfWidth, float halfHeight,
                    std::uint32_t colour, std::uint32_t flags, float depthOffset);
 void SpriteChainDraw(const KwVector* points, int count, float depthOffset, float halfWidth, float halfHeight,

@@ -208,17 +208,24 @@ void ParticleDrawAll(Task*) {
         }
         kwRefreshFog();
         kwSetTextureList(kind->texList);
+        if (!kind->texList || !kind->texList->textures || kind->texList->count == 0 ||
+            !kind->texList->textures[0].memEntry)
+            continue;
+        // Neighbours on one frame of the kind's pictures share one draw.
+        int runFrame = -1;
         for (Particle* p = kind->particles; p; p = p->next) {
             const int t = static_cast<int>(p->frame);
             if (t < 0) continue;
-            if (!kind->texList || !kind->texList->textures || kind->texList->count == 0 ||
-                !kind->texList->textures[0].memEntry)
-                continue;
-            kwSetTextureIndex(t);
-            SpriteRenderStateSet((kind->mode & ParticleModeOpaque) ? 0 : 1);
+            if (t != runFrame) {
+                SpriteBillboardRunFlush();
+                kwSetTextureIndex(t);
+                SpriteRenderStateSet((kind->mode & ParticleModeOpaque) ? 0 : 1);
+                runFrame = t;
+            }
             const float d = (kind->mode & ParticleModeOffset) && p->offset != 0.0f ? p->offset : 0.0f;
-            SpriteBillboardDraw(&p->position, d, p->size * 0.5f, p->size * 0.5f, p->angle, p->colour, kind->mode & 0xFF);
+            SpriteBillboardRunAdd(&p->position, d, p->size * 0.5f, p->size * 0.5f, p->angle, p->colour, kind->mode & 0xFF);
         }
+        SpriteBillboardRunFlush();
     }
     kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;
     kwSetAlphaBlend(1, 4, 5);

@@ -1,6 +1,6 @@
 // Camera-facing quads, screen quads and ARGB colour arithmetic shared by
 // particles, sprites and objects. Every quad is one flushed four-vertex strip,
-// but for a chain's quads, which share one strip.
+// but for a chain's quads and a run of billboards, which share one strip.
 #include "src/OBJECT/ObjectFramework.h"
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -21,23 +21,33 @@ namespace {
 // caller's back, so a sprite looks the same whatever was drawn before it.
 int SpriteTranslucent = 1;
 
-// The four corners of a quad around view point c in strip order (lower left,
-// upper left, lower right, upper right), turned by the roll when it has low bits.
-void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, bool bottom, KwVector out[4]) {
+// The four corners' offsets from a quad's view point in strip order (lower
+// left, upper left, lower right, upper right), turned by the roll when it has
+// low bits. The same for every point of a chain.
+void SpriteCornerOffsets(float d, float w, float h, Angle roll, bool bottom, KwVector out[4]) {
     if (roll & 0xFFFF) {
         KwMatrix m = kwIdentityMatrix();
-        kwTranslateMatrix(&m, c.x, c.y, c.z);
         kwRotateMatrixZ(&m, roll);
         const KwVector local[4] = {{-w, -h, d}, {-w, h, d}, {w, -h, d}, {w, h, d}};
-        for (int i = 0; i < 4; ++i) kwTransformPoint(&m, &out[i], &local[i], 0);
+        for (int i = 0; i < 4; ++i) kwTransformPoint(&m, &out[i], &local[i], 1);
         return;
     }
-    const float y0 = bottom ? c.y : c.y - h;
-    const float y1 = bottom ? c.y + 2.0f * h : c.y + h;
-    out[0] = {c.x - w, y0, c.z + d};
-    out[1] = {c.x - w, y1, c.z + d};
-    out[2] = {c.x + w, y0, c.z + d};
-    out[3] = {c.x + w, y1, c.z + d};
+    const float y0 = bottom ? 0.0f : -h;
+    const float y1 = bottom ? 2.0f * h : h;
+    out[0] = {-w, y0, d};
+    out[1] = {-w, y1, d};
+    out[2] = {w, y0, d};
+    out[3] = {w, y1, d};
+}
+
+void SpriteCornersAt(const KwVector& c, const KwVector offsets[4], KwVector out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = {c.x + offsets[i].x, c.y + offsets[i].y, c.z + offsets[i].z};
+}
+
+void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, bool bottom, KwVector out[4]) {
+    KwVector offsets[4];
+    SpriteCornerOffsets(d, w, h, roll, bottom, offsets);
+    SpriteCornersAt(c, offsets, out);
 }
 
 // The corners are in view space: drawn under an identity matrix. The strip
@@ -59,35 +69,71 @@ void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], 
     SpriteStripVertices(strip, 4, translucent);
 }
 
-// A chain's quads go out as one strip per 64 quads: each quad after the first
-// is joined by repeating the last vertex before it and its own first vertex,
-// two empty triangles that keep every quad's winding. One draw in place of a
-// draw and a state change per point.
+// Quads gathered into one strip of up to 64: each quad after the first is
+// joined by repeating the last vertex before it and its own first vertex, two
+// empty triangles that keep every quad's winding. One draw in place of a draw
+// and a state change per quad; the quads keep their order, so blending is the same.
+struct SpriteQuadStrip {
+    static constexpr int kQuads = 64;
+    KwTexturedVertex vertices[kQuads * 6];
+    int used = 0, quads = 0;
+
+    void Add(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour, int translucent) {
+        if (quads > 0) {
+            vertices[used] = vertices[used - 1];
+            ++used;
+            vertices[used++] = {corners[0].x, corners[0].y, corners[0].z, u[0], v[0], colour};
+        }
+        for (int k = 0; k < 4; ++k)
+            vertices[used++] = {corners[k].x, corners[k].y, corners[k].z, u[k], v[k], colour};
+        if (++quads == kQuads) Flush(translucent);
+    }
+    void Flush(int translucent) {
+        if (used > 0) SpriteStripVertices(vertices, used, translucent);
+        used = quads = 0;
+    }
+};
+
+// A chain's quads share one size and roll, so their corner offsets are worked out once.
 void SpriteChain(const KwVector* points, int count, float d, float w, float h, Angle roll, std::uint32_t colour) {
     static const float u[4] = {0, 0, 1, 1};
     static const float v[4] = {0, 1, 0, 1};
-    constexpr int kQuads = 64;
-    KwTexturedVertex strip[kQuads * 6];
-    int used = 0, quads = 0;
+    // Chains are glowing points and streaks: always blended.
+    constexpr int kBlended = 1;
+    SpriteQuadStrip strip;
+    KwVector offsets[4];
+    SpriteCornerOffsets(d, w, h, roll, false, offsets);
+    const KwMatrix* view = kwGetCurrentMatrix();
     for (int i = 0; points && i < count; ++i) {
         KwVector c;
-        kwTransformPoint(kwGetCurrentMatrix(), &c, &points[i], 0);
+        kwTransformPoint(view, &c, &points[i], 0);
         if (c.z > 0.0f) continue;
         KwVector corners[4];
-        SpriteCorners(c, d, w, h, roll, false, corners);
-        if (quads > 0) {
-            strip[used] = strip[used - 1];
-            ++used;
-            strip[used++] = {corners[0].x, corners[0].y, corners[0].z, u[0], v[0], colour};
-        }
-        for (int k = 0; k < 4; ++k) strip[used++] = {corners[k].x, corners[k].y, corners[k].z, u[k], v[k], colour};
-        if (++quads == kQuads) {
-            // Chains are glowing points and streaks: always blended.
-            SpriteStripVertices(strip, used, 1);
-            used = quads = 0;
-        }
+        SpriteCornersAt(c, offsets, corners);
+        strip.Add(corners, u, v, colour, kBlended);
     }
-    if (used > 0) SpriteStripVertices(strip, used, 1);
+    strip.Flush(kBlended);
+}
+
+// The billboards of one run (one texture, one render state) gather here.
+SpriteQuadStrip SpriteRun;
+
+// A billboard's corners and texture corners, false when it is behind the eye.
+bool SpriteBillboardQuad(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
+                         std::uint32_t flags, KwVector corners[4], float u[4], float v[4]) {
+    if (!centre) return false;
+    KwVector c;
+    kwTransformPoint(kwGetCurrentMatrix(), &c, centre, 0);
+    if (c.z > 0.0f) return false;
+    const bool flipU = flags & SpriteFlipU, flipV = flags & SpriteFlipV;
+    const float uu[4] = {flipU ? 1.0f : 0.0f, flipU ? 1.0f : 0.0f, flipU ? 0.0f : 1.0f, flipU ? 0.0f : 1.0f};
+    const float vv[4] = {flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f, flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        u[i] = uu[i];
+        v[i] = vv[i];
+    }
+    SpriteCorners(c, depthOffset, halfWidth, halfHeight, roll, flags & SpriteBottomAnchor, corners);
+    return true;
 }
 
 std::uint32_t ColourChannel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
@@ -108,17 +154,21 @@ void SpriteRenderStateSet(int translucent) {
 
 void SpriteBillboardDraw(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
                          std::uint32_t colour, std::uint32_t flags) {
-    if (!centre) return;
-    KwVector c;
-    kwTransformPoint(kwGetCurrentMatrix(), &c, centre, 0);
-    if (c.z > 0.0f) return;
-    const bool flipU = flags & SpriteFlipU, flipV = flags & SpriteFlipV;
-    const float u[4] = {flipU ? 1.0f : 0.0f, flipU ? 1.0f : 0.0f, flipU ? 0.0f : 1.0f, flipU ? 0.0f : 1.0f};
-    const float v[4] = {flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f, flipV ? 0.0f : 1.0f, flipV ? 1.0f : 0.0f};
     KwVector corners[4];
-    SpriteCorners(c, depthOffset, halfWidth, halfHeight, roll, flags & SpriteBottomAnchor, corners);
-    SpriteStrip(corners, u, v, colour, SpriteTranslucent);
+    float u[4], v[4];
+    if (SpriteBillboardQuad(centre, depthOffset, halfWidth, halfHeight, roll, flags, corners, u, v))
+        SpriteStrip(corners, u, v, colour, SpriteTranslucent);
 }
+
+void SpriteBillboardRunAdd(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
+                           std::uint32_t colour, std::uint32_t flags) {
+    KwVector corners[4];
+    float u[4], v[4];
+    if (SpriteBillboardQuad(centre, depthOffset, halfWidth, halfHeight, roll, flags, corners, u, v))
+        SpriteRun.Add(corners, u, v, colour, SpriteTranslucent);
+}
+
+void SpriteBillboardRunFlush() { SpriteRun.Flush(SpriteTranslucent); }
 
 void SpriteDrawTex(std::int32_t texture, const KwVector* centre, Angle roll, float halfWidth, float halfHeight,
                    std::uint32_t colour, std::uint32_t flags, float depthOffset) {

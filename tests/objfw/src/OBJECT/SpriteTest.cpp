@@ -4,7 +4,9 @@
 #include "graphics/kw/KwLibrary.h"
 #include "graphics/kw/KwTargetTex.h"
 #include "src/Kwutil/KwPrimitives.h"
+#include "src/main_gc/GameMemory.h"
 #include "tests/support/DrawStateFixture.h"
+#include "tests/support/SolidTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,41 @@ TEST_F(SpriteTest, TopViewTextureRendersAndComesBack) {
     TopViewTexRelease(&record);
     EXPECT_EQ(record.target, nullptr) << "given back, the record is empty";
     TopViewTexRelease(&record);  // and may be released again
+}
+
+// Particles drawn one after the other on one frame of their kind's pictures
+// go out as one joined strip; a change of frame binds the next picture and
+// starts the next strip, so the order (and the blending) is kept.
+TEST_F(SpriteTest, ParticlesOnOneFrameShareOneDraw) {
+    kwResetMatrixStack();
+    KwTexSurface* red = odytest::SolidTextureSurface(93, 0xFFFF0000u);
+    KwTexSurface* blue = odytest::SolidTextureSurface(94, 0xFF0000FFu);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(blue, nullptr);
+    KwTexName names[2] = {{"r", 0, kwAllocTextureMemEntry(red)}, {"b", 0, kwAllocTextureMemEntry(blue)}};
+    KwTexList list{names, 2};
+    ParticleKind kind = {ParticleModeAdditive, &list, 0, 2, 0.0f, 1.0f, 0.0f, 0.0f, nullptr, 0.0f, nullptr, 0,
+                         nullptr, nullptr};
+    ParticleCoreCreate();
+    TaskRunLevel(1);
+    // Spawned newest first: drawn as frames 1, 0, 0, 0 (one of them behind the eye), 1.
+    const float frames[5] = {1, 0, 0, 0, 1};
+    const float depths[5] = {-10, -10, 10, -10, -10};
+    for (int i = 4; i >= 0; --i) {
+        Particle* p = ParticleSpawn(&kind);
+        ASSERT_NE(p, nullptr);
+        p->frame = frames[i];
+        p->position = {0.0f, 0.0f, depths[i]};
+    }
+    Null()->ClearCalls();
+    ParticleDrawAll(ParticleTask);
+    std::vector<std::string> draws;
+    for (const std::string& call : Null()->Calls())
+        if (call.rfind("DrawFromMemory", 0) == 0) draws.push_back(call.substr(call.find(' ', 15)));
+    EXPECT_EQ(draws, (std::vector<std::string>{" 2 24", " 8 24", " 2 24"})) << "one, two joined, one";
+    ParticleCoreDelete();
+    TaskFreeAll();
+    MemDeferredRelease(1);
 }
 
 } // namespace

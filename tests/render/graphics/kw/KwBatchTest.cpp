@@ -120,6 +120,45 @@ TEST_F(KwBatchNull, APrimitiveThatDoesNotFitIsDroppedWithOneDiagnostic) {
     EXPECT_TRUE(kwBeginPrimitive(0x90, 3));
 }
 
+// Vertices written together land as they would one by one; where they do not
+// all fit, as many as fit are kept and the rest dropped with one diagnostic.
+TEST_F(KwBatchNull, VerticesWrittenTogetherMatchOneByOne) {
+    kwSelectVertexFormat(3);
+    Pc four[4];
+    for (int i = 0; i < 4; ++i) four[i] = {float(i), 1.0f, 2.0f, 0xFF000000u + i};
+    ASSERT_TRUE(kwBeginPrimitive(0x98, 4));
+    kwWriteVertices(four, 4);
+    EXPECT_EQ(kwBatch.writeOffset, 64u);
+    EXPECT_EQ(std::memcmp(kwBatch.buffer, four, sizeof four), 0);
+    kwFlushPrimitiveBatch();
+    ASSERT_TRUE(kwAllocPrimitiveBatch(16 * 6));
+    kwSelectVertexFormat(3);
+    const std::uint32_t before = kwBatchOverflowCount();
+    ASSERT_TRUE(kwBeginPrimitive(0x98, 4));
+    kwWriteVertices(four, 4);
+    kwWriteVertices(four, 4);
+    EXPECT_EQ(kwBatch.writeOffset, 96u) << "the two that fit";
+    EXPECT_EQ(kwBatchOverflowCount(), before + 1);
+    kwResetPrimitiveBatch();
+}
+
+// Selecting the format already in place keeps its declaration; an attribute
+// changed by hand in between is replaced by the standard set again.
+TEST_F(KwBatchNull, ReselectingAFormatAfterAnAttributeChangeRestoresIt) {
+    kwSelectVertexFormat(3);
+    rc::VertexDeclaration* three = kwCurrentVertexDeclaration();
+    EXPECT_EQ(three, kwStandardVertexDeclaration(3));
+    kwSelectVertexFormat(3);
+    EXPECT_EQ(kwCurrentVertexDeclaration(), three);
+    kwSetVertexAttributeFormat(4, 1, 4, 0);
+    kwSetVertexAttribute(4, kKwAttrDirect);
+    kwUpdateVertexFormat();
+    EXPECT_EQ(kwCurrentVertexStride(), 24u) << "position, colour and texture";
+    kwSelectVertexFormat(3);
+    EXPECT_EQ(kwCurrentVertexDeclaration(), three);
+    EXPECT_EQ(kwCurrentVertexStride(), 16u);
+}
+
 // Display list of position (8-bit index) and colour (8-bit index).
 struct DisplayListArrays {
     float positions[8][3];

@@ -235,6 +235,38 @@ TEST_F(NullDeviceTest, ConstantRegistersTakeOnlyTheCallersFloats) {
     EXPECT_EQ(device->Registers(0).bools[2], 1);
 }
 
+// A write of what the registers already hold is no change: the generation the
+// device uploads by stays, so nothing is sent again; a new value moves it, and
+// only the kind of register written (floats, ints, bools) is marked.
+TEST_F(NullDeviceTest, RepeatedConstantsAreNoChange) {
+    const rc::ConstantRegisters& vs = device->Registers(0);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    device->SetConstantVector(0, 40, colour);
+    const uint64_t written = vs.generation;
+    EXPECT_EQ(vs.floatGeneration[40], written);
+    device->SetConstantVector(0, 40, colour);
+    device->SetConstantFloats(0, 40, colour, 2);
+    EXPECT_EQ(vs.generation, written) << "same floats";
+    const float other[4] = {0.25f, 0.5f, 0.75f, 0.5f};
+    device->SetConstantVector(0, 40, other);
+    EXPECT_GT(vs.generation, written);
+    EXPECT_EQ(vs.floats[40][3], 0.5f);
+    const uint64_t ints = vs.intGeneration;
+    const int32_t four[4] = {1, 2, 3, 4};
+    device->SetConstantInts(0, 3, four, 4);
+    EXPECT_GT(vs.intGeneration, ints);
+    const uint64_t afterInts = vs.generation;
+    device->SetConstantInts(0, 3, four, 4);
+    const uint8_t on = 1;
+    device->SetConstantBool(0, 5, &on, 1);
+    const uint64_t afterBool = vs.generation;
+    EXPECT_EQ(vs.boolGeneration, afterBool);
+    EXPECT_GT(afterBool, afterInts);
+    EXPECT_EQ(vs.intGeneration, afterInts) << "the repeated ints changed nothing";
+    device->SetConstantBool(0, 5, &on, 1);
+    EXPECT_EQ(vs.generation, afterBool);
+}
+
 TEST_F(NullDeviceTest, NamedConstantsUseTheShadersTable) {
     static const char source[] = "// @register World c4,4\n// @register Diffuse s2\nvoid main() {}\n";
     rc::VertexShader vs;
