@@ -47,8 +47,9 @@ struct PrsReader {
     unsigned byteFast() { return in[pos++]; }
 };
 
-// The most bytes of input one command reads, and the most it writes.
-constexpr std::size_t kPrsCommandInput = 4;
+// The most bytes of input one step of the fast loop reads (a run of up to 8
+// literals, or a control byte and three bytes of a command), and the most it writes.
+constexpr std::size_t kPrsCommandInput = 9;
 constexpr std::size_t kPrsCommandOutput = 256;
 
 // Copies a match already checked against both ends of the output. A source
@@ -106,10 +107,24 @@ PrsResult PrsExpand(const std::uint8_t* source, std::size_t sourceSize,
     // commands run without a check of each bit and byte; the last few run
     // through the checked loop below, which reports where the data end.
     while (r.inSize - r.pos >= kPrsCommandInput && cap - out >= kPrsCommandOutput) {
-        if (r.bitFast()) {
-            destination[out++] = static_cast<std::uint8_t>(r.byteFast());
+        if (r.bitsLeft == 0) {
+            r.control = r.in[r.pos++];
+            r.bitsLeft = 8;
+        }
+        // The run of literal bits at the bottom of the control byte: that
+        // many bytes copied straight across.
+        int run = __builtin_ctz(~r.control | (1u << r.bitsLeft));
+        if (run > 0) {
+            const std::uint8_t* from = r.in + r.pos;
+            std::uint8_t* to = destination + out;
+            for (int i = 0; i < run; ++i) to[i] = from[i];
+            r.pos += static_cast<std::size_t>(run);
+            out += static_cast<std::size_t>(run);
+            r.control >>= run;
+            r.bitsLeft -= run;
             continue;
         }
+        r.bitFast();  // the match's 0 bit
         std::size_t distance = 0;
         std::size_t length = 0;
         if (!r.bitFast()) {
