@@ -251,6 +251,8 @@ void LayoutDrawAll() {
         HudSprite(2, 460.0f, 53.0f, true);
         TimeDraw(520.0f, 56.0f, LapTimes[0][1], true);
         RingsHudDrawKart(static_cast<std::uint16_t>((RaceFrameCounter & 0xFF) * 257), 0, 48.0f);
+        // The story runs count lives: the counter shows the driver's icon.
+        LivesHudDrawKart(CartVariant == 1 ? 5 : 6);
         return;
     }
     if (!TwoPlayerMode) {
