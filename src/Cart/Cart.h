@@ -267,6 +267,11 @@ void LayoutCreate();
 // carried outward with the screen's width, then a twentieth in (screens up to
 // 16:10) or out (wider ones).
 int LapDrawX(float x, float width, float height, float shift);
+// A HUD element's drawn x: its layout x plus the HUD's x shift, or, for an
+// element of a mirrored (right-hand) group, minus it, so that the group keeps
+// its distance from the right edge as the left-hand elements keep theirs from
+// the left.
+float CartHudX(float x, bool mirrored, float shift);
 void LayoutDraw(Task* task);
 void LayoutDrawAll();
 // The HUD and the result window over a two-player race: drawn once a frame

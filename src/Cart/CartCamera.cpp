@@ -165,30 +165,33 @@ int LapDrawX(float x, float width, float height, float shift) {
     return width / height <= 1.6f ? x2 - x2 / 20 : x2 + x2 / 20;
 }
 
+float CartHudX(float x, bool mirrored, float shift) { return mirrored ? x - shift : x + shift; }
+
 namespace {
 
 const KwTexAnim* CartHudSprites() { return DataDllLookupTexAnims("texanim_course", 30); }
 
-void HudSprite(int number, float x, float y) {
+void HudSprite(int number, float x, float y, bool mirrored = false) {
     const KwTexAnim* table = CartHudSprites();
     if (!table || !CartCourseTexList || number < 0 || number > 29) return;
-    KwSprite sprite{{x + HudOffsetX, y, 0.0f}, 1.0f, 1.0f, 0, CartCourseTexList, const_cast<KwTexAnim*>(table)};
+    KwSprite sprite{{CartHudX(x, mirrored, HudOffsetX), y, 0.0f}, 1.0f, 1.0f, 0, CartCourseTexList,
+                    const_cast<KwTexAnim*>(table)};
     kwDrawSprite2D(number, &sprite, 1.0f, 0x20);
 }
 
 // Two digits of a clock group (value clamped to its most).
-void HudTwoDigits(int value, int most, float x, float y) {
+void HudTwoDigits(int value, int most, float x, float y, bool mirrored) {
     if (value < 0) value = 0;
     if (value > most) value = most;
-    HudSprite(7 + value / 10, x, y);
-    HudSprite(7 + value % 10, x + 13.0f, y);
+    HudSprite(7 + value / 10, x, y, mirrored);
+    HudSprite(7 + value % 10, x + 13.0f, y, mirrored);
 }
 
-void TimeDraw(float x, float y, const RaceClock& clock) {
+void TimeDraw(float x, float y, const RaceClock& clock, bool mirrored = false) {
     const bool unset = clock.minutes < 0;
-    HudTwoDigits(unset ? 0 : clock.minutes, 99, x - 4.0f, y);
-    HudTwoDigits(unset ? 0 : clock.seconds, 59, x + 37.0f, y);
-    HudTwoDigits(unset ? 0 : clock.hundredths, 99, x + 74.0f, y);
+    HudTwoDigits(unset ? 0 : clock.minutes, 99, x - 4.0f, y, mirrored);
+    HudTwoDigits(unset ? 0 : clock.seconds, 59, x + 37.0f, y, mirrored);
+    HudTwoDigits(unset ? 0 : clock.hundredths, 99, x + 74.0f, y, mirrored);
 }
 
 void RankDraw(float x, float y, int rank) {
@@ -198,14 +201,16 @@ void RankDraw(float x, float y, int rank) {
     HudSprite(rank <= 3 ? 17 + rank : 21, x + 76.0f, y + 10.0f);
 }
 
-void LapDraw(float x, float y, int lap) {
+// Mirrored, the counter's own place reads the negated shift as well.
+void LapDraw(float x, float y, int lap, bool mirrored) {
     if (lap < 0) lap = 0;
     if (lap > 2) lap = 2;
-    x = static_cast<float>(LapDrawX(x, huddraw::ScreenWidth(), huddraw::ScreenHeight(), HudOffsetX));
-    HudSprite(2, x, y);
-    HudSprite(8 + lap, x + 60.0f, y - 8.0f);
-    HudSprite(17, x + 90.0f, y - 8.0f);
-    HudSprite(10, x + 120.0f, y - 8.0f);
+    const float shift = mirrored ? -HudOffsetX : HudOffsetX;
+    x = static_cast<float>(LapDrawX(x, huddraw::ScreenWidth(), huddraw::ScreenHeight(), shift));
+    HudSprite(2, x, y, mirrored);
+    HudSprite(8 + lap, x + 60.0f, y - 8.0f, mirrored);
+    HudSprite(17, x + 90.0f, y - 8.0f, mirrored);
+    HudSprite(10, x + 120.0f, y - 8.0f, mirrored);
 }
 
 void TimeLeftDraw(float x, float y, int seconds) {
@@ -240,11 +245,14 @@ void LayoutDrawAll() {
         HudSprite(0, 16.0f, 40.0f);
         TimeDraw(92.0f, 43.0f, RaceClockNow);
         TimeLeftDraw(16.0f, 64.0f, (RaceTimeLeft + 59) / 60);
-        HudSprite(2, 460.0f, 37.0f);
-        TimeDraw(520.0f, 40.0f, LapTimes[0][0]);
-        HudSprite(2, 460.0f, 53.0f);
-        TimeDraw(520.0f, 56.0f, LapTimes[0][1]);
+        // The split times: the right-hand group.
+        HudSprite(2, 460.0f, 37.0f, true);
+        TimeDraw(520.0f, 40.0f, LapTimes[0][0], true);
+        HudSprite(2, 460.0f, 53.0f, true);
+        TimeDraw(520.0f, 56.0f, LapTimes[0][1], true);
         RingsHudDrawKart(static_cast<std::uint16_t>((RaceFrameCounter & 0xFF) * 257), 0, 48.0f);
+        // The story runs count lives: the counter shows the driver's icon.
+        LivesHudDrawKart(CartVariant == 1 ? 5 : 6);
         return;
     }
     if (!TwoPlayerMode) {
@@ -252,11 +260,12 @@ void LayoutDrawAll() {
         TimeDraw(92.0f, 48.0f, RaceClockNow);
         HudSprite(1, 16.0f, 63.0f);
         if (k0) RankDraw(0.0f, 116.0f, k0->rank);
+        // The lap times and the lap counter: the right-hand group.
         for (int lap = 0; lap < 3; ++lap) {
-            HudSprite(2, 460.0f, 39.0f + 16.0f * static_cast<float>(lap));
-            TimeDraw(520.0f, 40.0f + 16.0f * static_cast<float>(lap), LapTimes[0][lap]);
+            HudSprite(2, 460.0f, 39.0f + 16.0f * static_cast<float>(lap), true);
+            TimeDraw(520.0f, 40.0f + 16.0f * static_cast<float>(lap), LapTimes[0][lap], true);
         }
-        if (k0) LapDraw(460.0f, 96.0f, k0->bestLap);
+        if (k0) LapDraw(460.0f, 96.0f, k0->bestLap, true);
         RingsHudDrawKart(static_cast<std::uint16_t>((RaceFrameCounter & 0xFF) * 257), 0, 32.0f);
         return;
     }
@@ -267,7 +276,7 @@ void LayoutDrawAll() {
         TimeDraw(92.0f, 48.0f + dy, RaceClockNow);
         if (k) {
             RankDraw(16.0f, 108.0f + dy + (p ? 4.0f : 0.0f), k->rank);
-            LapDraw(460.0f, 48.0f + dy + (p ? 8.0f : 0.0f), k->bestLap);
+            LapDraw(460.0f, 48.0f + dy + (p ? 8.0f : 0.0f), k->bestLap, false);
         }
         RingsHudDrawKart(static_cast<std::uint16_t>((RaceFrameCounter & 0xFF) * 257), p, p ? 262.0f : 16.0f);
     }

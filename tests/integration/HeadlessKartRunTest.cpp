@@ -3,8 +3,9 @@
 // drives the first kart round the course against five course-driven karts,
 // drifting through the turns and firing the booster once its rings are
 // gathered; the race ends after three laps and the game leaves the stage.
-// Stage 70: the story run starts with its demo run, the time gates add time,
-// and the closing vehicle is caught at the end of the course.
+// Stage 70: the story run starts with its demo run and its HUD counts lives,
+// the time gates add time, and the closing vehicle is caught at the end of
+// the course.
 #include "src/Camera/Camera.h"
 #include "src/Cart/Cart.h"
 #include "graphics/kw/KwBasicModel.h"
@@ -12,6 +13,7 @@
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/HeadlessGame.h"
 #include "tests/support/LayoutPixels.h"
 #include "tests/support/TaskSearch.h"
@@ -189,6 +191,14 @@ TEST_F(HeadlessKartRun, TheStoryRunPassesTimeGatesAndCatchesTheClosingVehicle) {
     EXPECT_EQ(CartStory, 1);
     EXPECT_EQ(CartKarts[1], nullptr) << "one kart in the story";
     EXPECT_EQ(KartWorkOf(CartKarts[0])->state, KartDemoRun);
+    {
+        // The story runs count lives: the HUD's lives counter shows an icon.
+        odytest::DrawRecording recording;
+        Frame();
+        int icons = 0;
+        for (const huddraw::DrawRecord& r : huddraw::DrawLog) icons += r.list == huddraw::DrawList::LifeIcon;
+        EXPECT_EQ(icons, 1) << "the lives counter";
+    }
     const std::int32_t timeAtStart = RaceTimeLeft;
     bool caught = false;
     int gatesAt = -1;

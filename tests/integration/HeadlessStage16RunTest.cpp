@@ -6,7 +6,9 @@
 // a box (both stay broken), pushes a stone head along its groove and digs into
 // a burrow hole that takes him to the upper ledge. Then two players, one in
 // each half, keep both halves' objects alive. On the GL device the picture
-// shows the hunter on the canyon floor with the wind columns' glow over it.
+// shows the hunter on the canyon floor with the wind columns' glow over it,
+// and the HUD shows his lives icon in his colour.
+#include "graphics/kw/KwTexTable.h"
 #include "src/OBJECT/Object.h"
 #include "src/Camera/Camera.h"
 #include "src/Enemy/Enemy.h"
@@ -20,6 +22,7 @@
 #include "src/score/Score.h"
 #include "src/stg16_Gorrack/Stage16.h"
 #include "src/task/Task.h"
+#include "tests/support/DrawRecording.h"
 #include "tests/support/HeadlessGame.h"
 #include "tools/mksample/Stage16Files.h"
 
@@ -256,8 +259,38 @@ TEST_F(HeadlessStage16Run, ThePictureShowsTheHunterOnTheFloorUnderTheColumnsGlow
     Put(0, 120.0f, 2.0f, 0.0f);
     Frames(20);
     int w = 0, h = 0;
+    odytest::DrawRecording recording;
     const std::vector<unsigned char> px = Picture("stage16.png", &w, &h);
     ASSERT_FALSE(px.empty());
+    // The lives icon: the hunter's own picture, loaded by its name, shows his
+    // red, not a blank white block beside the lives count.
+    std::vector<huddraw::DrawRecord> icons;
+    for (const huddraw::DrawRecord& r : huddraw::DrawLog)
+        if (r.kind == huddraw::DrawKind::Icon && r.list == huddraw::DrawList::LifeIcon) icons.push_back(r);
+    ASSERT_EQ(icons.size(), 1u);
+    const KwTexList* iconList = huddraw::HudLifeIconList(PlayerCharacterWorks[0]->modelKind);
+    ASSERT_NE(iconList, nullptr);
+    ASSERT_EQ(iconList->count, 1u);
+    EXPECT_NE(iconList->textures[0].memEntry, nullptr) << iconList->textures[0].name;
+    {
+        // Layout units (640 x 480, centred on a wider picture) to picture pixels.
+        const float scale = static_cast<float>(h) / 480.0f;
+        const auto pictureX = [&](float x) { return static_cast<int>((x - 320.0f) * scale + static_cast<float>(w) / 2.0f); };
+        const auto pictureY = [&](float y) { return static_cast<int>(y * scale); };
+        const huddraw::DrawRecord& r = icons[0];
+        int white = 0, red = 0, area = 0;
+        for (int y = pictureY(r.y0 + 4.0f); y < pictureY(r.y1 - 4.0f); ++y)
+            for (int x = pictureX(r.x0 + 4.0f); x < pictureX(r.x1 - 4.0f); ++x) {
+                if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                const unsigned char* p = &px[3 * (static_cast<std::size_t>(y) * w + x)];
+                ++area;
+                white += p[0] > 235 && p[1] > 235 && p[2] > 235;
+                red += p[0] > 150 && p[1] < 100 && p[2] < 100;
+            }
+        ASSERT_GT(area, 100) << "the icon on the picture";
+        EXPECT_LT(white, area / 10) << "a blank white block";
+        EXPECT_GT(red, area / 2) << "the hunter's red";
+    }
     // The glow: the sand seen through the column, lightened toward blue-white
     // (the plain sand is far less blue, the sky far less red).
     int glow = 0, sand = 0, dark = 0;

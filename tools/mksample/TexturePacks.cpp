@@ -1,7 +1,7 @@
 // The sample tree's textures in the three forms the texture-list loaders read:
 // the PC pack "prs\CONSOLE.pak" (".inf" table and ".dds" pictures), the
-// PRS-packed console archive "AL_PANEL.PRS" and the loose console texture
-// "zanki_tavik.GVR".
+// PRS-packed console archive "AL_PANEL.PRS" and the loose console textures of
+// the lives icons ("zanki_tavik.GVR" and the others).
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SampleGlyphs.h"
 #include "tools/prs/PrsCompress.h"
@@ -93,8 +93,35 @@ bool BuildTexturePacks(const std::filesystem::path& gd) {
     const auto packed = prstool::Compress(std::vector<std::uint8_t>(archive.begin(), archive.end()));
     if (!SampleTexWrite(gd / "AL_PANEL.PRS", std::string(packed.begin(), packed.end()))) return false;
 
-    // A lives icon loaded by its own name.
-    return SampleTexWrite(gd / "zanki_tavik.GVR", texbuild::TextureImage(0x5200, SampleTexGvrt(0xFF2040FFu)));
+    // The lives icons loaded by their own names, one for each picture the HUD
+    // looks up by the player's model kind, each in its character's colour in a
+    // dark rim (the rival's, the pink girl's, the metal double's, the hunters'
+    // and the walkers'; the sidekick's and the villain's are with their files).
+    if (!SampleTexWrite(gd / "zanki_tavik.GVR", texbuild::TextureImage(0x5200, SampleTexGvrt(0xFF2040FFu))))
+        return false;
+    struct Icon {
+        const char* name;
+        std::uint32_t index, argb;
+    };
+    const Icon icons[] = {
+        {"zanki_noctel", 0x5203, 0xFF404048u},  {"zanki_ysa", 0x5204, 0xFFF080B0u},
+        {"zanki_metal", 0x5205, 0xFF8090A0u},   {"zanki_grumbol", 0x5206, 0xFFC03020u},
+        {"zanki_zirra", 0x5207, 0xFFE07090u},   {"zanki_ulvai", 0x5208, 0xFF40A0F0u},
+        {"zanki_vorra0", 0x5209, 0xFF2060C0u},  {"zanki_lumo", 0x520A, 0xFF60C0F0u},
+        {"zanki_dlumo", 0x520B, 0xFF404060u},
+    };
+    for (const Icon& icon : icons) {
+        std::vector<std::uint16_t> texels(16 * 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool rim = x == 0 || y == 0 || x == 15 || y == 15;
+                texels[static_cast<std::size_t>(y * 16 + x)] = texbuild::Rgb5a3FromArgb(rim ? 0xFF181818u : icon.argb);
+            }
+        const std::string chunk = texbuild::GvrtChunk(0, 5, 16, 16, texbuild::Rgb5a3Tiles(texels, 16, 16));
+        if (!SampleTexWrite(gd / (std::string(icon.name) + ".GVR"), texbuild::TextureImage(icon.index, chunk)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace mksample
