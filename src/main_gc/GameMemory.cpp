@@ -1,6 +1,7 @@
 #include "src/main_gc/GameMemory.h"
 
 #include "platform/memory/DeferredFree.h"
+#include "platform/memory/ProcessHeap.h"
 #include "src/misc/Diagnostic.h"
 
 #include <cstdio>
@@ -68,6 +69,9 @@ void* MemTableReallocate(void* block, std::size_t newSize) {
     return fresh;
 }
 
+// Frame steps until the free pages are given back (0: nothing asked).
+int MemGiveBackIn = 0;
+
 std::uint32_t* MemGuardOf(void* pointer) {
     return reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(pointer) - 4);
 }
@@ -78,7 +82,10 @@ AllocatorTable GameAllocatorTable = {MemTableAllocate, MemTableFree, MemTableZer
                                      MemTableReallocate};
 AllocatorTable* GameAllocator = &GameAllocatorTable;
 
-void GameMemoryInstall() { GameAllocator = &GameAllocatorTable; }
+void GameMemoryInstall() {
+    GameAllocator = &GameAllocatorTable;
+    ProcessHeapKeepLean();
+}
 
 void* MemAlloc(std::size_t size, const char* file, int line) {
     void* block = GameAllocator->allocate(size + 4, file, line);
@@ -127,4 +134,14 @@ std::size_t MemUsableSize(const void* pointer) {
     return MemTableBlockSize(static_cast<const unsigned char*>(pointer) - 4) - 4;
 }
 
-void MemDeferredRelease(int releaseAll) { DeferredFreeUpdate(releaseAll); }
+void MemDeferredRelease(int releaseAll) {
+    DeferredFreeUpdate(releaseAll);
+    if (MemGiveBackIn > 0 && (releaseAll || --MemGiveBackIn == 0)) {
+        MemGiveBackIn = 0;
+        ProcessHeapGiveBack();
+    }
+}
+
+// The blocks freed up to now are released within the deferred frames; one
+// more step and the last of them is gone.
+void MemGiveBackAfterRelease() { MemGiveBackIn = kDeferredFreeFrames + 1; }

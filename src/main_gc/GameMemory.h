@@ -52,6 +52,12 @@ std::size_t MemUsableSize(const void* pointer);
 
 // Per-frame release of deferred frees (0: one frame step; non-zero: release all).
 void MemDeferredRelease(int releaseAll);
+// Asked when a mode has let go of its memory (the mode cleanup): once the
+// blocks it freed have waited out their frames, the free pages go back to the
+// system, so a game over, the title and the next stage leave the process no
+// larger than before. GameMemoryInstall fixes the heap's thresholds for the
+// same reason (platform/memory/ProcessHeap.h).
+void MemGiveBackAfterRelease();
 
 // Allocation with the caller's file and line.
 #define GAME_ALLOC(size) MemAlloc((size), __FILE__, __LINE__)

@@ -4,6 +4,7 @@
 #include "platform/loading/Loading.h"
 #include "platform/resource/PakTexture.h"
 #include "src/card/Card.h"
+#include "src/main_gc/GameMemory.h"
 #include "src/misc/Misc.h"
 #include "src/misc/Diagnostic.h"
 #include "src/misc/GameGlobals.h"
@@ -293,6 +294,7 @@ void ModeCleanup() {
     huddraw::HudTexturesRelease();
     kwResetTextureTables();
     SceneDefaultsReset();
+    MemGiveBackAfterRelease();
 }
 
 void EmblemAwardCheck() {

@@ -1,9 +1,14 @@
 #include "platform/memory/DeferredFree.h"
+#include "platform/memory/ProcessHeap.h"
 #include "src/main_gc/GameMemory.h"
+#include "tests/support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,6 +77,34 @@ TEST_F(GameMemory, ReallocationCopiesWhatBothBlocksHold) {
     void* bigger = GameAllocator->reallocate(block, 1 << 16);
     EXPECT_EQ(std::memcmp(bigger, "wxyz", 4), 0);
     GameAllocator->free(bigger, "test", 6);
+}
+
+// A mode's records freed at its cleanup go back to the system once their
+// deferred frames have run, though blocks of the next mode sit above them:
+// the heap does not keep the largest mode's memory for the rest of the run.
+TEST_F(GameMemory, AModesFreedBlocksGoBackOnceTheirFramesHaveRun) {
+    if (!odytest::kHeapReleaseVisible) GTEST_SKIP() << "the sanitizer's allocator keeps what is freed";
+    std::vector<void*> records;
+    records.reserve(25000);
+    // What earlier tests freed goes back first: the records must not land in
+    // memory that is resident already.
+    ProcessHeapGiveBack();
+    const long before = odytest::ResidentKiB();
+    for (int i = 0; i < 25000; ++i) records.push_back(odytest::TouchedBlock(GAME_ALLOC(400), 400));
+    // The next mode's blocks: small ones come from free space lower down,
+    // until one lands above every record, where the heap cannot shrink past it.
+    const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    std::uintptr_t highest = 0;
+    for (void* record : records) highest = std::max(highest, address(record));
+    std::vector<void*> nextMode;
+    while (nextMode.empty() || address(nextMode.back()) < highest) nextMode.push_back(GAME_ALLOC(64));
+    ASSERT_GT(odytest::ResidentKiB() - before, 8 * 1024) << "the records did not become resident";
+    for (void* record : records) GAME_FREE(record);
+    MemGiveBackAfterRelease();
+    for (int frame = 0; frame <= kDeferredFreeFrames; ++frame) MemDeferredRelease(0);
+    EXPECT_EQ(DeferredFreeCount(), 0);
+    EXPECT_LT(odytest::ResidentKiB() - before, 2 * 1024);
+    for (void* block : nextMode) GAME_FREE(block);
 }
 
 } // namespace
