@@ -18,6 +18,7 @@
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/SampleStage.h"
 #include "tests/support/VirtualPad.h"
@@ -105,7 +106,8 @@ long BenchLiveTasks() {
 }
 
 // The scripted player: the stick held forward, swinging left and right every
-// four seconds, a jump every two seconds. The pad stays attached the whole run.
+// four seconds, a jump every two seconds. The pad stays attached the whole run,
+// and the player's lives are kept up (see BenchObserve).
 void BenchDrivePad(long playFrame) {
     if (!gBenchPad) return;
     const bool left = (playFrame / 240) % 2 == 1;
@@ -150,6 +152,9 @@ void BenchObserve(long framesRun) {
         return;
     }
     ++gBench.playFrames;
+    // The scripted player never runs out of lives: a miss restarts the stage,
+    // and the whole run measures the stage, not a game over's title and demo.
+    Lives[0] = std::max<std::int16_t>(Lives[0], 3);
     BenchDrivePad(gBench.playFrames);
     BenchEnterRace();
     gBench.cpuTotalMs += cpuMs;
