@@ -321,28 +321,33 @@ void SceneryDrawNamed(const char* name) {
 void ALO_BoxDisplay(Task* task) {
     if (!ALO_IsOnScreen(task, 2.5f, 2.5f, 1.0f)) return;
     const TaskWork* w = task->work;
+    // Each push makes a new top: the matrix to change is fetched again after it.
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, w->position.x, w->position.y, w->position.z);
     kwRotateMatrixY(m, w->rotation[1]);
     kwPushMatrixStack();
-    kwTranslateMatrix(m, 0.0f, 0.0f, 3.0f);
-    kwRotateMatrixY(m, 0x8000);
+    KwMatrix* body = kwGetCurrentMatrix();
+    kwTranslateMatrix(body, 0.0f, 0.0f, 3.0f);
+    kwRotateMatrixY(body, 0x8000);
     SceneryDrawNamed("object_al_toy_box");
-    // The lid stands open by the lid frame (its hinge at the box's back).
-    kwTranslateMatrix(m, 0.0f, 3.2f, -1.6f);
-    kwRotateMatrixX(m, static_cast<Angle>(-w->scale.x / LidFrames * 0x3000));
+    // The lid stands open by the lid frame, hinged along the top of the body's
+    // near edge (the body model lies 1.4 to 4.6 ahead of its origin, so it
+    // stands over the box's place).
+    kwTranslateMatrix(body, 0.0f, 3.2f, 1.4f);
+    kwRotateMatrixX(body, static_cast<Angle>(-w->scale.x / LidFrames * 0x3000));
     SceneryDrawNamed("object_al_toy_box_lid");
     kwPopMatrixStack();
     const float height = w->scale.y;
     if (height > 0.01f) {
         kwPushMatrixStack();
-        kwTranslateMatrix(m, 0.0f, height, 0.0f);
-        kwRotateMatrixX(m, static_cast<Angle>(kwGetSine(w->rotation[0]) * 30.0f * 65536.0f / 360.0f));
-        kwRotateMatrixZ(m, static_cast<Angle>(kwGetSine(w->rotation[2]) * 30.0f * 65536.0f / 360.0f));
-        kwRotateMatrixY(m, 0x8000);
+        KwMatrix* popup = kwGetCurrentMatrix();
+        kwTranslateMatrix(popup, 0.0f, height, 0.0f);
+        kwRotateMatrixX(popup, static_cast<Angle>(kwGetSine(w->rotation[0]) * 30.0f * 65536.0f / 360.0f));
+        kwRotateMatrixZ(popup, static_cast<Angle>(kwGetSine(w->rotation[2]) * 30.0f * 65536.0f / 360.0f));
+        kwRotateMatrixY(popup, 0x8000);
         const float s = std::fmin(0.5f + 0.5f * height, 1.5f);
-        kwScaleMatrix(m, s, s, s);
+        kwScaleMatrix(popup, s, s, s);
         SceneryDrawNamed("object_al_toy_box_popup");
         kwPopMatrixStack();
     }

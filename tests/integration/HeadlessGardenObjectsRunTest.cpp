@@ -6,10 +6,12 @@
 // watering can, takes the seed player 1 brings it, plants it in an empty spot
 // and waters it; a bored pet goes to the television, switches it on and
 // watches it from before its screen; in the dark garden one listens to the
-// radio, in the hero garden one rides the rocking horse; a pet that absorbed
-// kind 16 puts on the hat it is given.
+// radio, in the hero garden one rides the rocking horse; one calls the neutral
+// garden's box open and is startled by its pop-up; one shows the act it
+// learnt; a pet that absorbed kind 16 puts on the hat it is given.
 #include "src/Lumo/Lumo.h"
 #include "src/Lumo/PetBody.h"
+#include "src/OBJECT/ObjectFramework.h"
 #include "src/adx/Bgm.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
@@ -23,6 +25,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -525,6 +528,123 @@ TEST_F(HeadlessGardenObjects, ABoredPetRidesTheRockingHorse) {
     EXPECT_EQ(AL_CurrentBehavior(pet), AL_BehaviorToyJumpOff) << "it jumps off";
     EXPECT_GE(mind->timers[8], 1700u) << "toys paused";
     EXPECT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorToyJumpOff; }, 300)) << "and lands";
+}
+
+// The neutral garden's surprise box: a bored pet walks up to it and calls; the
+// call opens the lid, the pop-up springs out and the pet beside it is startled.
+TEST_F(HeadlessGardenObjects, ABoredPetCallsTheBoxOpenAndItsPopUpStartlesIt) {
+    Task* pet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet, 0x04u));
+    Frames(2, pet);
+    Task* box = ALO_BoxTask;
+    ASSERT_NE(box, nullptr) << "the neutral garden's box";
+    ASSERT_NE(ALW_EntryOf(box), nullptr);
+    EXPECT_EQ(ALW_EntryOf(box)->kind, 8);
+    const TaskVector at = box->work->position;
+    PlayerSetPosition(0, at.x + 60.0f, at.y, at.z + 60.0f);
+    pet->work->position = {at.x - 14.0f, at.y + 2.0f, at.z + 8.0f};
+    FaceTowards(pet, at);
+    Bored(pet);
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return box->work->mode != 0;
+    }, 4000)) << "the pet's call opens it: went " << Seen(AL_BehaviorGoToToy) << ", walked "
+              << Seen(AL_BehaviorWalkToPartner) << ", called " << Seen(AL_BehaviorCall) << ", at "
+              << pet->work->position.x - at.x << ", " << pet->work->position.z - at.z << " from the box";
+    EXPECT_TRUE(Seen(AL_BehaviorGoToToy) && Seen(AL_BehaviorWalkToPartner) && Seen(AL_BehaviorCall))
+        << "it went to the box and called";
+    EXPECT_FALSE(Seen(AL_BehaviorGoRideToy) || Seen(AL_BehaviorRideToy)) << "a box is not ridden";
+    EXPECT_LT(std::hypot(pet->work->position.x - at.x, pet->work->position.z - at.z), 5.0f) << "beside the box";
+    // Half the calls arm the pop-up; this one is made to.
+    if (!(box->work->subMode & 1)) {
+        box->work->subMode = 1;
+        box->work->scale = {0.0f, 0.01f, 0.0f};
+    }
+    ASSERT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) == AL_BehaviorObjectHit; }, 200))
+        << "startled by the pop-up: box mode " << static_cast<int>(box->work->mode) << ", lid "
+        << box->work->scale.x << ", pet at " << pet->work->position.x - at.x << ", "
+        << pet->work->position.z - at.z;
+    EXPECT_GE(box->work->mode, 2) << "the lid opens";
+    Frames(20, pet);
+    EXPECT_GT(box->work->scale.y, 3.0f) << "the pop-up is out";
+    // Player 1 comes up from the far side of the box's front, the camera
+    // trailing it, and stands off its shoulder, looking past the box.
+    for (const float far : {60.0f, 30.0f}) {
+        PlayerSetPosition(0, at.x, at.y + 1.0f, at.z + far);
+        ASSERT_NO_FATAL_FAILURE(Face(at.x, at.z + far, at.x, at.z));
+        Frames(far > 40.0f ? 10 : 20, pet);
+    }
+    const float px = at.x + 14.0f, pz = at.z + 4.0f;
+    PlayerSetPosition(0, px, at.y + 1.0f, pz);
+    ASSERT_NO_FATAL_FAILURE(Face(px, pz, at.x, at.z));
+    Frames(20, pet);
+    const std::string shot = Picture("garden-pet-box.png", pet);
+    // The pop-up stands out of the box: the yellow above the orange body and
+    // over its columns (looked for within two box widths of it, away from the
+    // yellow flowers further off).
+    struct Patch {
+        int count = 0, left = 1 << 20, right = -1, top = 1 << 20;
+        double x = 0.0;
+    };
+    Patch popup, body;
+    {
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        ASSERT_NE(pixels, nullptr);
+        const auto scan = [&](Patch* into, auto match, int from, int to) {
+            for (int y = 0; y < h; ++y)
+                for (int x = std::max(from, 0); x < std::min(to, w); ++x) {
+                    const stbi_uc* p = pixels + (y * w + x) * 4;
+                    if (!match(p)) continue;
+                    ++into->count;
+                    into->x += x;
+                    into->left = std::min(into->left, x);
+                    into->right = std::max(into->right, x);
+                    into->top = std::min(into->top, y);
+                }
+        };
+        scan(&body, [](const stbi_uc* p) { return p[0] > 180 && p[1] > 60 && p[1] < 130 && p[2] < 90; }, 0, w);
+        const int across = body.right - body.left;
+        scan(&popup, [](const stbi_uc* p) { return p[0] > 220 && p[1] > 210 && p[2] < 100; }, body.left - 2 * across,
+             body.right + 2 * across);
+        stbi_image_free(pixels);
+    }
+    ASSERT_GT(body.count, 150) << "the orange box drawn";
+    ASSERT_GT(popup.count, 150) << "the yellow pop-up drawn";
+    popup.x /= popup.count;
+    const double width = body.right - body.left;
+    EXPECT_LT(std::abs(popup.x - (body.left + body.right) * 0.5), width / 4) << "over the middle of the box";
+    EXPECT_GT(body.top - popup.top, width / 2) << "springing high above it";
+    // The box closes again by itself; the startled pet goes back to its own decisions.
+    EXPECT_TRUE(FramesUntil([&] { return box->work->mode == 0; }, 600)) << "closed again";
+    EXPECT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorObjectHit; }, 520));
+}
+
+// A bored pet that has learnt act 12 shows it on its own decision: it stands
+// a while, then stamps, and a puff of dust rises behind it with a field there
+// for the others to feel.
+TEST_F(HeadlessGardenObjects, ABoredPetShowsTheActItLearntWithItsDustPuff) {
+    Task* pet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(IntoTheGarden(&pet));
+    Frames(2, pet);
+    PlayerSetPosition(0, pet->work->position.x + 60.0f, pet->work->position.y, pet->work->position.z + 60.0f);
+    Bored(pet);
+    GardenPut32(AL_PetRecordOf(pet) + PetOff::Experience, 1u << 12);
+    PetMindBlock* mind = &AL_PetWorkOf(pet)->mind;
+    ASSERT_TRUE(FramesUntil([&] {
+        seen_.insert(reinterpret_cast<void*>(AL_CurrentBehavior(pet)));
+        return AL_CurrentBehavior(pet) == AL_BehaviorAct12 && mind->step == 1;
+    }, 6000)) << "the act shown";
+    const int particles = ParticleLiveCount();
+    ASSERT_TRUE(FramesUntil([&] { return AL_CurrentBehavior(pet) != AL_BehaviorAct12 || mind->step == 2; }, 250));
+    ASSERT_EQ(AL_CurrentBehavior(pet), AL_BehaviorAct12);
+    EXPECT_GT(ParticleLiveCount(), particles) << "the dust puff";
+    const Task* field = reinterpret_cast<Task*>(AL_PetWorkOf(pet)->scratch[3]);
+    ASSERT_TRUE(field && field->work && field->work->collision);
+    EXPECT_EQ(field->work->collision->shapes[0].code, 0x97);
+    const Angle h = pet->work->rotation[1];
+    EXPECT_NEAR(field->work->position.x, pet->work->position.x - kwGetSine(h) * 3.0f, 0.5f) << "behind the pet";
+    EXPECT_NEAR(field->work->position.z, pet->work->position.z - kwGetCosine(h) * 3.0f, 0.5f);
 }
 
 TEST_F(HeadlessGardenObjects, APetThatAbsorbedKindSixteenPutsOnTheHatItIsGiven) {

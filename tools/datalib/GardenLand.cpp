@@ -294,7 +294,9 @@ const auto HanaakaModel = FittedBoxes(Slab(0xFFE03030u, 3, 1.5f, 3));
 const auto HanamuraModel = FittedBoxes(Slab(0xFFB040E0u, 3, 1.5f, 3));
 const auto HeroGrassModel = FittedBoxes(Slab(0xFF50B040u, 1.5f, 1.5f, 1.5f));
 const auto TowerModel = FittedBoxes(Slab(0xFFE8E0F0u, 8, 60, 8));
-const auto BoxModelBody = FittedBoxes({{0xFFE06030u, {{-1.6f, 0, -1.6f}, {1.6f, 3.2f, 1.6f}}}});
+// The box body lies 1.4 to 4.6 ahead of its origin: the box is drawn 3.0 out
+// and turned about, which brings it back over its place.
+const auto BoxModelBody = FittedBoxes({{0xFFE06030u, {{-1.6f, 0, 1.4f}, {1.6f, 3.2f, 4.6f}}}});
 const auto BoxLidModel = FittedBoxes({{0xFFF0C040u, {{-1.7f, 0, 0}, {1.7f, 0.4f, 3.4f}}}});
 const auto BoxPopupModel = FittedBoxes({{0xFFF8F040u, {{-1, 0, -1}, {1, 2, 1}}},
                                         {0xFF202020u, {{-0.6f, 1.2f, 1}, {0.6f, 1.5f, 1.1f}}}});
