@@ -350,6 +350,11 @@ inline constexpr int AreaModuleRows = 19;
 extern AreaModuleRow AL_AreaModuleTable[AreaModuleRows];
 void AL_AreaModuleLoad(const char* name, int slot);
 std::int32_t AL_MotionModuleLoad();
+// The garden's common effect table (effect ids 0x1000 to 0x1032, the last the
+// area change's), installed as table 1 by AL_SoundBankLoad.
+inline constexpr int AL_CommonSeCount = 0x33;
+struct SeTable;
+extern const SeTable AL_CommonSeTable;
 void AL_SoundBankLoad();
 void AL_AreaSoundBankLoad();
 const char* AL_CharacterBankName(int characterId);

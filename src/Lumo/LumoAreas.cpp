@@ -14,6 +14,7 @@
 #include "src/player/PlayerCore.h"
 #include "src/sound/SoundBank.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,11 +128,31 @@ const char* AL_AreaBankName(std::int32_t area, int* sounds) {
     return row.name;
 }
 
+namespace {
+
+// The garden's own effects (ids 0x1000 up): effect n is cue n of the common bank,
+// which loads as cue sheet 6.
+constexpr int GardenCommonSheet = 6;
+
+constexpr std::array<SeDescriptor, AL_CommonSeCount> GardenCommonRows() {
+    std::array<SeDescriptor, AL_CommonSeCount> rows{};
+    for (int n = 0; n < AL_CommonSeCount; ++n)
+        rows[n] = SeDescriptor{GardenCommonSheet, static_cast<std::int8_t>(n), 0, 0, 0};
+    return rows;
+}
+constexpr auto GardenCommonSeRows = GardenCommonRows();
+
+} // namespace
+
+const SeTable AL_CommonSeTable = {AL_CommonSeCount, GardenCommonSeRows.data()};
+
 void AL_SoundBankLoad() {
     SeStopAll();
     SeReset();
     SeBankFileLoad("lumo_sound_std.mlt");
     SeBankFileLoad(AL_CharacterBankName(PlayerCharacter[0]));
+    // Without it every garden effect asked for by id found no row and stayed silent.
+    if (SeWorkData) SeWorkData->tables[1] = &AL_CommonSeTable;
 }
 
 void AL_AreaSoundBankLoad() { SeVoiceBankFileLoad(AL_AreaBankName(GardenCurrentArea, nullptr)); }

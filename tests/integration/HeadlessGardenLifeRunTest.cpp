@@ -1,7 +1,8 @@
 // A pet's life in the running game: stage 90 with the sample garden that holds
 // an old adult at the end of its life, and a minute in the neutral garden.
 // Player 1 picks up the garden's egg, shakes it and sets it down; it comes to
-// rest, shakes and hatches, and the pet comes out on the egg's record. Player
+// rest, shakes and hatches (its shell's crack heard), and the pet comes out on
+// the egg's record; every effect of the garden has its cue in the sample. Player
 // 1 picks the new pet up (the status balloon opens) and throws it; grown to
 // its full size, it goes into its cocoon and turns adult. Meanwhile the old
 // adult wraps itself in its cocoon (the picture shows the cocoon over it) and
@@ -13,9 +14,12 @@
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
+#include "src/misc/Diagnostic.h"
 #include "src/misc/Misc.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
+#include "src/sound/SeSlot.h"
+#include "src/sound/SoundCue.h"
 #include "tests/support/GameTree.h"
 #include "tests/support/GardenRun.h"
 #include "tests/support/HeadlessGame.h"
@@ -30,6 +34,18 @@
 
 namespace headlessgardenlife {
 namespace {
+
+// Whether effect `id` of `owner` has started on its cue player, and the sample's
+// cue sheet holds the cue its garden table row names (else it starts silent).
+bool EffectStarted(SeOwner owner, int id) {
+    const SeDescriptor* row = SeDescriptorLookup(id);
+    const int slot = SeFindSlot(owner, id);
+    if (!row || slot < 0 || !SoundCueManagerInstance) return false;
+    const SoundCuePlayerView player = SoundCueInspect(slot);
+    const SoundCueSheet& sheet = SoundCueManagerInstance->cueSheets[row->cueSheet];
+    return player.starts > 0 && player.cueSheet == row->cueSheet && player.cue == row->cue && sheet.data &&
+           sheet.index.Find(row->cue);
+}
 
 class HeadlessPetLife : public odytest::GardenRun {
 protected:
@@ -87,6 +103,16 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     ASSERT_NE(ModuleHookTable[8], nullptr);
     ModuleHookTable[8](AreaNeut);
     ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
+
+    // Every effect the garden asks for by id has its cue in the sample's common bank.
+    for (int id = 0x1000; id < 0x1000 + AL_CommonSeCount; ++id) {
+        const SeDescriptor* row = SeDescriptorLookup(id);
+        ASSERT_NE(row, nullptr) << std::hex << id;
+        const SoundCueSheet& sheet = SoundCueManagerInstance->cueSheets[row->cueSheet];
+        EXPECT_NE(sheet.index.Find(row->cue), nullptr) << "effect 0x" << std::hex << id;
+    }
+    // Nothing the run plays (effects, jingles) is missing from the sample.
+    const unsigned diagnostics = RuntimeDiagnosticCount();
 
     // The garden's egg and its old adult.
     ASSERT_EQ(ALW_Counts[ALW_Egg], 1);
@@ -147,7 +173,15 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
         stbi_image_free(pixels);
         EXPECT_GT(cream, 100) << "the rocking egg drawn in its motion";
     }
-    ASSERT_TRUE(Until([&] { return ALW_Counts[ALW_Egg] == 0; }, 400)) << "and hatches";
+    bool cracked = false;
+    ASSERT_TRUE(Until(
+        [&] {
+            cracked = cracked || EffectStarted(egg, 0x1010);
+            return ALW_Counts[ALW_Egg] == 0;
+        },
+        400))
+        << "and hatches";
+    EXPECT_TRUE(cracked) << "with the sound of its shell cracking";
     Task* child = nullptr;
     for (int n = 0; n < ALW_Counts[ALW_Pet]; ++n)
         if (Task* t = ALW_GetTask(ALW_Pet, n); t && AL_PetRecordOf(t) == eggRecord) child = t;
@@ -261,11 +295,13 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     EXPECT_TRUE(evolving_) << "the child evolves";
     EXPECT_NE(AL_PetWorkOf(child)->cocoon, nullptr) << "in its cocoon";
     EXPECT_TRUE(Until([&] { return eggRecord[PetOff::Type] != PetTypeChild; }, 1200)) << "an adult";
+    EXPECT_EQ(RuntimeDiagnosticCount(), diagnostics);
 }
 
 // An old adult its keeper neither liked enough nor kept at ease dies: its
-// cocoon is the death's, the dead jingle plays while it is wrapped, the cocoon
-// opens on nothing, its record slot is cleared and its task goes; no egg.
+// cocoon is the death's and closes with its sound, the dead jingle plays while
+// it is wrapped, the cocoon opens on nothing, its record slot is cleared and its
+// task goes; no egg.
 TEST_F(HeadlessPetLife, AnOldAdultThatCannotBeRebornDiesAndItsSlotIsFreed) {
     std::filesystem::rename(tree_.saveFolder() / "TAVIK2B__ALF_LIFE", tree_.saveFolder() / "TAVIK2B__ALF");
     HeadlessControls controls;
@@ -281,6 +317,7 @@ TEST_F(HeadlessPetLife, AnOldAdultThatCannotBeRebornDiesAndItsSlotIsFreed) {
         if (Task* t = ALW_GetTask(ALW_Pet, n); t && AL_PetRecordOf(t)[PetOff::Type] == 5) old = t;
     ASSERT_NE(old, nullptr) << "the old adult lives in the neutral garden";
     std::uint8_t* record = AL_PetRecordOf(old);
+    const unsigned diagnostics = RuntimeDiagnosticCount();
     PlayerSetPosition(0, 150.0f, 0.0f, -150.0f);
     // Liked just not enough for a rebirth (at ease it is).
     PetPut16(record, PetOff::Liking, 50);
@@ -297,6 +334,7 @@ TEST_F(HeadlessPetLife, AnOldAdultThatCannotBeRebornDiesAndItsSlotIsFreed) {
     Task* cocoon = work->cocoon;
     EXPECT_EQ(cocoon->work->id, 2) << "the cocoon of a death";
     ASSERT_TRUE(Until([&] { return cocoon->work->mode == 2; }, 60)) << "grown round the pet";
+    EXPECT_TRUE(Until([&] { return EffectStarted(cocoon, 0x101C); }, 10)) << "the cocoon's closing sound";
     // The dead jingle, streamed from the sample, once the cocoon has closed.
     const auto dirge = [] {
         return MusicWork && MusicWork->interruptName && std::strcmp(MusicWork->interruptName, "lumo_g_dead.adx") == 0 &&
@@ -312,6 +350,7 @@ TEST_F(HeadlessPetLife, AnOldAdultThatCannotBeRebornDiesAndItsSlotIsFreed) {
     EXPECT_EQ(left, 0) << "its record slot is free";
     for (int n = 0; n < ALW_Counts[ALW_Egg]; ++n)
         EXPECT_NE(AL_PetRecordOf(ALW_GetTask(ALW_Egg, n)), record) << "no rebirth";
+    EXPECT_EQ(RuntimeDiagnosticCount(), diagnostics) << "nothing of the death missing from the sample";
 }
 
 } // namespace
