@@ -157,6 +157,24 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
         holds(shot, "kind 8's emblem", 376, 174, gold);
         holds(shot, "kind 8's badge", 402, 176, gold);
     }
+    {
+        // On the back item the parameter window lets its pet go and shows its
+        // rows at level 00; the back item's cursor stands under the window.
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_EQ(LumoSelectMenu->row, 2);
+        Shot shot;
+        ASSERT_NO_FATAL_FAILURE(Capture("entrance_pets_back.png", shot));
+        holds(shot, "the back item's cursor", 277, 380,
+              [](const std::array<int, 3>& c) { return c[0] > 140 && c[1] < 110 && c[2] > 100; });
+        EXPECT_FALSE(petBlue(shot.At(540, 180))) << "the parameter window's pet has gone";
+        holds(shot, "level 00's left stroke", 382, 222, cyan);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        for (int i = 0; i < 3; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        ASSERT_EQ(LumoSelectMenu->row, 0);
+        ASSERT_EQ(LumoSelectMenu->column, 0);
+    }
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return ManagerState() == 18; }, 600)) << "the course list";
     ASSERT_EQ(RaceChoice.entrants[0], AL_PetList[24 * AL_SaveActiveIndex()]);
