@@ -65,15 +65,13 @@ constexpr float SelFrameDepth = -34.0f, SelEdgeDepth = -33.95f, SelSignDepth = -
 // Each of the skin's sheets (window, parameter window, entry ports) is one
 // 64 x 64 picture of the skin's list; the pieces below are texel rectangles
 // of it. Window and parameter window: the frame cut in nine in the top left
-// quarter (8-texel corners), a piece in the top right quarter (the cursor's
-// outline; the parameter rows' icon), three strips in the bottom left (the
-// page signs 1 to 3) and the page arrow, pointing left, in the bottom right.
-// In the window's bottom right quarter: the page arrow (pointing left) and
-// the cross over a taken pet, 16 texels each, over the back item's cursor (32
-// x 16). The parameter window's bottom half holds 8 x 8-texel cells instead:
-// row 0 the figures 0..7; row 1 the figures 8 and 9, the level label (two
-// cells) and the three badges; row 2 the kind emblems 31..37; row 3 the five
-// skill icons.
+// quarter (8-texel corners), the cursor's outline in the top right quarter,
+// three strips in the bottom left (the page signs 1 to 3) and in the bottom
+// right the page arrow (pointing left) and the cross over a taken pet, 16
+// texels each, over the back item's cursor (32 x 16). The parameter
+// window's bottom half holds 8 x 8-texel cells instead: row 0 the figures
+// 0..7; row 1 the figures 8 and 9, the level label (two cells) and the three
+// badges; row 2 the kind emblems 31..37; row 3 the five skill icons.
 // Entry ports: the plate's left end, middle and right end over rows 0..23 and
 // the port's label in rows 24..31, port 0 in the top half, port 1 below.
 struct SelPieceUv {
