@@ -3,6 +3,7 @@
 // window with its panels. Each is a child of the menu manager; it marks the
 // manager busy while it appears, moves or leaves, and leaves on command 1 or 2.
 #include "src/Lumo/Entrance.h"
+#include "src/Lumo/LumoSelect.h"
 
 #include "graphics/kw/KwDepthState.h"
 #include "src/FrontEnd.h"
@@ -534,9 +535,7 @@ void EntInfoFreePet(InfoWindowWork* w) {
 
 Task* EntStillModel(std::uint8_t* record, const float at[3], std::int32_t heading, std::uint32_t clear) {
     if (!record || record[PetOff::Type] < 1) return nullptr;
-    Task* pet = CreateLumo(record, 0, nullptr, at, heading);
-    if (PetWork* p = AL_PetWorkOf(pet)) p->flags &= ~clear;
-    return pet;
+    return AL_MenuPetCreate(record, at, heading, clear);
 }
 
 void EntScreenPoint(float x, float y, float out[3]) {
@@ -679,6 +678,7 @@ void EntInfoDisplay(Task* task) {
     }
     if (w->alpha <= 0.0f) return;
     EntInfoPanelDraw(w);
+    AL_MenuPetDraw(w->pet);
     const std::int32_t course = RaceChoice.course;
     std::uint8_t codes[9];
     if ((w->kind == InfoPet || w->kind == InfoPet3D) && RaceChoice.entrants[0]) {

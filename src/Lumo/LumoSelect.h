@@ -44,6 +44,15 @@ Task* AL_LumoParamWindowCreate(int x, int y);
 extern Task* LumoSelectWindowTask;
 extern Task* AL_LumoParamWindowTask;
 
+// The still pets the menus show in their windows (the selection, the
+// parameter window, the entry ports and the entrance's information window): a
+// pet model of a record at a world point, with the given work flags cleared
+// (0x8, 0x2, 0x10 and 0x80000 make it still). The main pass leaves it out: the
+// window draws it with AL_MenuPetDraw once its own frame is down, since the
+// frame's translucent pieces would otherwise be laid over it.
+Task* AL_MenuPetCreate(std::uint8_t* record, const float at[3], std::int32_t heading, std::uint32_t clear);
+void AL_MenuPetDraw(Task* pet);
+
 // The parameter window's kind pictures of a pet kind byte: the small badge
 // (0..2, -1 none) and the kind emblem picture (-1 none).
 int AL_LumoParamBadge(int kind);

@@ -29,15 +29,14 @@ void SelSetBusy() {
     if (LumoSelectMenu) LumoSelectMenu->busy = 1;
 }
 
-// A still display model of a record at a screen point and depth.
+// A still display model of a record at a screen point and depth. The window
+// that shows it draws it over its own frame (AL_MenuPetDraw).
 Task* SelStillPet(std::uint8_t* record, float sx, float sy, float depth, std::int32_t heading, std::uint32_t clear) {
     if (!record) return nullptr;
     const float screen[3] = {sx, sy, depth};
     float at[3];
     AL_ScreenPosTo3D(screen, at);
-    Task* pet = CreateLumo(record, 0, nullptr, at, heading);
-    if (PetWork* w = AL_PetWorkOf(pet)) w->flags &= ~clear;
-    return pet;
+    return AL_MenuPetCreate(record, at, heading, clear);
 }
 
 void SelFreePet(Task*& pet) {
@@ -66,14 +65,30 @@ constexpr float SelFrameDepth = -34.0f, SelEdgeDepth = -33.95f, SelSignDepth = -
 // Each of the skin's sheets (window, parameter window, entry ports) is one
 // 64 x 64 picture of the skin's list; the pieces below are texel rectangles
 // of it. Window and parameter window: the frame cut in nine in the top left
-// quarter (8-texel corners), a piece in the top right quarter (the cursor's
-// outline; the parameter rows' icon), three strips in the bottom left (the
-// page signs 1 to 3) and the page arrow, pointing left, in the bottom right.
+// quarter (8-texel corners), the cursor's outline in the top right quarter,
+// three strips in the bottom left (the page signs 1 to 3) and in the bottom
+// right the page arrow (pointing left) and the cross over a taken pet, 16
+// texels each, over the back item's cursor (32 x 16). The parameter
+// window's bottom half holds 8 x 8-texel cells instead: row 0 the figures
+// 0..7; row 1 the figures 8 and 9, the level label (two cells) and the three
+// badges; row 2 the kind emblems 31..37; row 3 the five skill icons.
 // Entry ports: the plate's left end, middle and right end over rows 0..23 and
 // the port's label in rows 24..31, port 0 in the top half, port 1 below.
 struct SelPieceUv {
     float u0, v0, u1, v1;
 };
+constexpr SelPieceUv SelArrowUv = {32, 32, 48, 48}, SelCrossUv = {48, 32, 64, 48}, SelBackCursorUv = {32, 48, 64, 64};
+
+SelPieceUv SelParamCell(int row, int column, int cells = 1) {
+    const float u = 8.0f * static_cast<float>(column), v = 32.0f + 8.0f * static_cast<float>(row);
+    return {u, v, u + 8.0f * static_cast<float>(cells), v + 8.0f};
+}
+SelPieceUv SelParamFigure(int figure) {
+    figure = (figure % 10 + 10) % 10;
+    return SelParamCell(figure / 8, figure % 8);
+}
+constexpr int SelParamLabelRow = 1, SelParamLabelColumn = 2, SelParamBadgeColumn = 4, SelParamEmblemRow = 2,
+              SelParamIconRow = 3;
 
 void SelPiece(int sheet, SelPieceUv uv, std::uint32_t rgba, float x0, float y0, float x1, float y1, float z, bool flipU = false) {
     KwTexList* list = LumoSelectSkinCurrent.texList;
@@ -260,6 +275,7 @@ void LumoSelectWindowDisplay(Task* task) {
     const int sheet = LumoSelectSkinCurrent.window;
     SelDrawFrame(x, y, w->height, w->step, 130.0f, w->alpha, sheet);
     if (w->alpha <= 0.0f) return;
+    for (Task* pet : w->pets) AL_MenuPetDraw(pet);
     const std::int32_t page = m->page[SelFollowedSide(w)];
     const float top = y - w->height / 2;
     const bool skin = LumoSelectSkinCurrent.texList != nullptr;
@@ -270,7 +286,7 @@ void LumoSelectWindowDisplay(Task* task) {
         SelPiece(sheet, {0, strip, 32, strip + 10}, signTint, x - 32, top - 10, x + 32, top + 10, SelSignDepth);
         for (int i = 0; i < 2; ++i)
             if (w->pageAlpha[i] > 0.0f)
-                SelPiece(sheet, {32, 32, 64, 64}, SelRgba(255, 255, 255, w->alpha * w->pageAlpha[i]), arrowX[i] - 12, top - 12,
+                SelPiece(sheet, SelArrowUv, SelRgba(255, 255, 255, w->alpha * w->pageAlpha[i]), arrowX[i] - 12, top - 12,
                          arrowX[i] + 12, top + 12, SelMarkDepth, i == 1);
     } else {
         AL_DrawRectColor(signTint, x - 20, top - 10, x + 20, top + 10, SelSignDepth);
@@ -297,21 +313,30 @@ void LumoSelectWindowDisplay(Task* task) {
         }
     }
     if (m->row == 2) {
+        // The back item's cursor, under the window's bottom right corner.
         const std::uint32_t tint = SelRgba(255, 80, 180, w->alpha);
-        AL_DrawRectColor(tint, x + 40, y + 84, x + 120, y + 100, SelCursorDepth);
+        if (skin) SelPiece(sheet, SelBackCursorUv, tint, x + 56, y + 80, x + 104, y + 104, SelCursorDepth);
+        else AL_DrawRectColor(tint, x + 40, y + 84, x + 120, y + 100, SelCursorDepth);
     }
     // With no other player's garden loaded, the window of the side that is not
     // the player's own is crossed out whole while it is active.
+    const std::uint32_t red = SelRgba(192, 0, 0, w->alpha);
+    const auto cross = [&](float x0, float y0, float x1, float y1, float bar) {
+        if (skin) {
+            SelPiece(sheet, SelCrossUv, red, x0, y0, x1, y1, SelCrossDepth);
+            return;
+        }
+        const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        AL_DrawRectColor(red, x0, cy - bar, x1, cy + bar, SelCrossDepth);
+        AL_DrawRectColor(red, cx - bar, y0, cx + bar, y1, SelCrossDepth);
+    };
     if ((kind == 1 || kind == 3 || kind == 4) && w->state == 4 && !OtherGardenPresent &&
-        w->side != AL_SaveActiveIndex()) {
-        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), x - 110, y - 12, x + 110, y + 12, SelCrossDepth);
-        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), x - 12, y - 88, x + 12, y + 88, SelCrossDepth);
-    }
+        w->side != AL_SaveActiveIndex())
+        cross(x - 110, y - 88, x + 110, y + 88, 12);
     for (int cell = 0; cell < 8; ++cell) {
         if (!(w->marks & (1u << cell))) continue;
         const float cx = x - 84 + 56 * (cell % 4), cy = y - 30 + 56 * (cell / 4);
-        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), cx - 28, cy - 3, cx + 28, cy + 3, SelCrossDepth);
-        AL_DrawRectColor(SelRgba(192, 0, 0, w->alpha), cx - 3, cy - 28, cx + 3, cy + 28, SelCrossDepth);
+        cross(cx - 28, cy - 28, cx + 28, cy + 28, 3);
     }
 }
 
@@ -404,11 +429,13 @@ void EntryPortDisplay(Task* task) {
         SelPiece(sheet, {16, v, 48, v + 24}, white, x - 54 * a, y - 40, x + 54 * a, y + 40, SelFrameDepth);
         SelPiece(sheet, {48, v, 64, v + 24}, white, x + 54 * a, y - 40, x + 54 * a + 16, y + 40, SelFrameDepth);
         SelPiece(sheet, {0, v + 24, 64, v + 32}, white, x - 42 * a - 4, y - 52, x - 42 * a + 60, y - 36, SelEdgeDepth);
+        AL_MenuPetDraw(p->pet);
         return;
     }
     AL_DrawRectColor(SelRgba(24, 40, 96, 0.8f * a), p->x - 54 * a, p->y - 40, p->x + 54 * a, p->y + 40, SelFrameDepth);
     AL_DrawRectColor(p->port == 0 ? SelRgba(240, 80, 80, a) : SelRgba(80, 120, 240, a), p->x - 42 * a, p->y - 40, p->x - 42 * a + 24,
                      p->y - 28, SelEdgeDepth);
+    AL_MenuPetDraw(p->pet);
 }
 
 void EntryPortDestructor(Task* task) {
@@ -475,21 +502,42 @@ void AL_LumoParamWindowDisplay(Task* task) {
     const int sheet = LumoSelectSkinCurrent.param;
     SelDrawFrame(x, y, w->height, w->step, 150.0f, w->alpha, sheet);
     if (w->alpha <= 0.0f) return;
+    AL_MenuPetDraw(w->pet);
+    const bool skin = LumoSelectSkinCurrent.texList != nullptr;
+    const std::uint32_t white = SelRgba(255, 255, 255, w->alpha), cyan = SelRgba(0, 255, 255, w->alpha);
     for (int r = 0; r < 5; ++r) {
-        const float ry = y - 34 + 33 * static_cast<float>(r);
+        // A row hangs from its line: the bar and the points from ry down, the
+        // icon, label and level centred on the bar.
+        const float ry = y - 34 + 33 * static_cast<float>(r), mid = ry + 7;
         const int points = w->record ? PetGet16(w->record, PetOff::SkillPoints + 2 * static_cast<std::size_t>(r)) : 0;
-        if (LumoSelectSkinCurrent.texList)
-            SelPiece(sheet, {32, 0, 64, 32}, SelRgba(255, 255, 255, w->alpha), x - 136, ry - 10, x - 116, ry + 10, SelCursorDepth);
-        else
-            AL_DrawRectColor(SelRgba(0, 255, 255, w->alpha), x - 130, ry - 6, x - 118, ry + 6, 0.94f);
+        const int level = w->record ? std::min<int>(w->record[PetOff::SkillLevel + r], 99) : 0;
+        if (skin) {
+            SelPiece(sheet, SelParamCell(SelParamIconRow, r), white, x - 138, mid - 9, x - 120, mid + 9, SelCursorDepth);
+            SelPiece(sheet, SelParamCell(SelParamLabelRow, SelParamLabelColumn, 2), white, x - 114, mid - 6, x - 90, mid + 6,
+                     SelCursorDepth);
+            SelPiece(sheet, SelParamFigure(level / 10), cyan, x - 84, mid - 8, x - 72, mid + 8, SelCursorDepth);
+            SelPiece(sheet, SelParamFigure(level % 10), cyan, x - 70, mid - 8, x - 58, mid + 8, SelCursorDepth);
+        } else {
+            AL_DrawRectColor(cyan, x - 130, mid - 6, x - 118, mid + 6, 0.94f);
+        }
         AL_DrawParamGauge(points, x - 46, ry, 92.0f, 14.0f, w->alpha);
-        AL_DrawParamValue(points, x + 50, ry, w->alpha);
+        AL_DrawParamValue(points, x + 50, ry - 3, w->alpha);
     }
     if (!w->record) return;
     const int kind = w->record[PetOff::Type];
     const int badge = AL_LumoParamBadge(kind), emblem = AL_LumoParamEmblem(kind);
-    if (badge >= 0) AL_DrawRectColor(SelRgba(255, 217, 128, w->alpha), x + 90, y - 120, x + 100 + 6 * badge, y - 108, 0.93f);
-    if (emblem >= 0) AL_DrawRectColor(SelRgba(255, 217, 128, w->alpha), x + 110, y - 120, x + 122, y - 108, 0.93f);
+    const std::uint32_t gold = SelRgba(255, 217, 128, w->alpha);
+    // The kind's emblem and badge stand under the name, clear of the pet.
+    if (skin) {
+        if (emblem >= 31 && emblem <= 37)
+            SelPiece(sheet, SelParamCell(SelParamEmblemRow, emblem - 31), gold, x - 100, y - 86, x - 76, y - 62, 0.93f);
+        if (badge >= 0)
+            SelPiece(sheet, SelParamCell(SelParamLabelRow, SelParamBadgeColumn + badge), gold, x - 70, y - 82, x - 54, y - 66,
+                     0.93f);
+    } else {
+        if (emblem >= 0) AL_DrawRectColor(gold, x - 94, y - 80, x - 82, y - 68, 0.93f);
+        if (badge >= 0) AL_DrawRectColor(gold, x - 70, y - 80, x - 60 + 6 * badge, y - 68, 0.93f);
+    }
     AL_DrawName(-1, w->record + PetOff::Name, x - 100, y - 114, 22.0f, 0xFF00FFFFu);
 }
 
@@ -550,6 +598,19 @@ void LumoSelectMenuPiecesCreate(std::int32_t kind) {
 }
 
 } // namespace
+
+Task* AL_MenuPetCreate(std::uint8_t* record, const float at[3], std::int32_t heading, std::uint32_t clear) {
+    Task* pet = CreateLumo(record, 0, nullptr, at, heading);
+    if (PetWork* w = AL_PetWorkOf(pet)) {
+        w->flags &= ~clear;
+        pet->display = nullptr;
+    }
+    return pet;
+}
+
+void AL_MenuPetDraw(Task* pet) {
+    if (pet && !TaskIsDying(pet) && AL_PetWorkOf(pet)) AL_LumoDisplay(pet);
+}
 
 int LumoSelectListMode(std::int32_t kind, std::int32_t raceKind) {
     if (kind == 4) return 3;

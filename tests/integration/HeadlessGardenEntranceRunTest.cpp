@@ -2,8 +2,9 @@
 // the lobby, the stadium, whose race item leads into the entrance (area 5).
 // After the fly-in player 1 picks the beginner race, the first pet and course
 // 0 at level 0; the elevator rises, the eight racers walk out, and A requests
-// the race (area 4). A picture of the course list shows the list and the
-// information window. A second run backs out with B to the neutral garden.
+// the race (area 4). Pictures of the pet selection show the pets and the
+// parameter window's figures, emblem and badge; one of the course list shows
+// the list and the information window with the chosen pet. A second run backs out with B to the neutral garden.
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Entrance.h"
 #include "src/Lumo/LumoSelect.h"
@@ -106,21 +107,73 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return LumoSelectPhase == 1 && LumoSelectWindowReady; }, 600)) << "the pet selection";
     EXPECT_EQ(RaceChoice.kind, RaceBeginner);
-    ASSERT_NE(AL_PetList[24 * AL_SaveActiveIndex()], nullptr) << "a pet on page 1";
+    std::uint8_t* puffin = AL_PetList[24 * AL_SaveActiveIndex()];
+    ASSERT_NE(puffin, nullptr) << "a pet on page 1";
+    ASSERT_EQ(puffin[PetOff::Type], PetTypeChild);
+    // Skill levels and points for the parameter window's rows: level 47 and
+    // points 8,000 (a full red bar) in the first row.
+    for (int r = 0; r < 5; ++r) {
+        puffin[PetOff::SkillLevel + r] = static_cast<std::uint8_t>(47 - 9 * r);
+        PetPut16(puffin, PetOff::SkillPoints + 2 * static_cast<std::size_t>(r), static_cast<std::uint16_t>(8000 - 1500 * r));
+    }
     FramesUntil([] { return false; }, 20);
+    const auto holds = [](const Shot& shot, const char* what, float x, float y, bool (*test)(const std::array<int, 3>&)) {
+        const auto c = shot.At(x, y);
+        EXPECT_TRUE(test(c)) << what << " at (" << x << ", " << y << "): " << c[0] << ", " << c[1] << ", " << c[2];
+    };
+    const auto cyan = [](const std::array<int, 3>& c) { return c[0] < 90 && c[1] > 180 && c[2] > 180; };
+    const auto gold = [](const std::array<int, 3>& c) { return c[0] > 200 && c[1] > 160 && c[2] < 150 && c[2] > 60; };
+    const auto petBlue = [](const std::array<int, 3>& c) { return c[0] < 130 && c[1] > 100 && c[2] > 150; };
     {
         // The selection window's frame (its light blue rim), the cursor on the
         // first cell and the parameter window's frame (its violet rim), in the
-        // entrance's skin.
+        // entrance's skin; the pet of the first cell stands in the window and
+        // again, larger, in the parameter window beside it, which shows its
+        // kind's emblem (a child's: no badge) and the level of each skill in
+        // two cyan figures.
         Shot shot;
         ASSERT_NO_FATAL_FAILURE(Capture("entrance_pets.png", shot));
-        const auto rim = shot.At(80, 240), cursor = shot.At(100, 230), param = shot.At(316, 250);
+        const auto rim = shot.At(80, 330), cursor = shot.At(100, 230), param = shot.At(316, 250);
         EXPECT_GT(rim[2], 230) << "the selection window's rim";
         EXPECT_GT(rim[1], 200);
         EXPECT_GT(cursor[0], 230) << "the cursor in the race kinds' tint";
         EXPECT_LT(cursor[1], 170);
         EXPECT_GT(param[2], 220) << "the parameter window's rim";
         EXPECT_GT(param[0], param[1] + 30);
+        holds(shot, "the pet in the first cell", 100, 255, petBlue);
+        holds(shot, "the pet in the parameter window", 540, 180, petBlue);
+        holds(shot, "the child's emblem", 376, 180, gold);
+        EXPECT_EQ(AL_LumoParamBadge(PetTypeChild), -1);
+        // Row 0's level 47: the 4's upright and the 7's top bar.
+        holds(shot, "the level's tens", 387, 226, cyan);
+        holds(shot, "the level's units", 399, 216, cyan);
+    }
+    {
+        // An adult's kind (8) shows the first badge beside its emblem (32).
+        puffin[PetOff::Type] = 8;
+        Shot shot;
+        ASSERT_NO_FATAL_FAILURE(Capture("entrance_pets_badge.png", shot));
+        puffin[PetOff::Type] = PetTypeChild;
+        holds(shot, "kind 8's emblem", 376, 174, gold);
+        holds(shot, "kind 8's badge", 402, 176, gold);
+    }
+    {
+        // On the back item the parameter window lets its pet go and shows its
+        // rows at level 00; the back item's cursor stands under the window.
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        ASSERT_EQ(LumoSelectMenu->row, 2);
+        Shot shot;
+        ASSERT_NO_FATAL_FAILURE(Capture("entrance_pets_back.png", shot));
+        holds(shot, "the back item's cursor", 277, 380,
+              [](const std::array<int, 3>& c) { return c[0] > 140 && c[1] < 110 && c[2] > 100; });
+        EXPECT_FALSE(petBlue(shot.At(540, 180))) << "the parameter window's pet has gone";
+        holds(shot, "level 00's left stroke", 382, 222, cyan);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        Tap(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        for (int i = 0; i < 3; ++i) Tap(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        ASSERT_EQ(LumoSelectMenu->row, 0);
+        ASSERT_EQ(LumoSelectMenu->column, 0);
     }
     Tap(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(Until([] { return ManagerState() == 18; }, 600)) << "the course list";
@@ -152,6 +205,7 @@ TEST_F(HeadlessGardenEntrance, FromTheCounterToTheRace) {
              [](const std::array<int, 3>& c) { return c[0] > 220 && c[1] > 130 && c[1] < 200 && c[2] < 100; }},
             {"the record panel's gold tab", 440, 186, [](const std::array<int, 3>& c) { return c[0] > 230 && c[1] > 180 && c[2] < 110; }},
             {"the pet panel's body", 540, 112, [](const std::array<int, 3>& c) { return c[2] > 170 && c[0] < 120; }},
+            {"the chosen pet in its panel", 572, 155, [](const std::array<int, 3>& c) { return c[0] < 130 && c[1] > 100 && c[2] > 150; }},
             {"the map's green background", 460, 280, [](const std::array<int, 3>& c) { return c[1] > c[0] + 20 && c[1] > c[2]; }},
             {"the map panel's strip in the beginner colour", 420, 270,
              [](const std::array<int, 3>& c) { return c[0] > 220 && c[1] > 90 && c[1] < 160; }},

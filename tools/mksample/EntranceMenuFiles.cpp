@@ -6,9 +6,11 @@
 //   2, 3, 4 the pet selection's sheets in the entrance's skin: the
 //     parameter window, the selection window and the entry ports. Windows:
 //     the frame cut in nine in the top left quarter, the cursor's outline
-//     (the parameter rows' icon) in the top right, the page signs 1 to 3 as
-//     strips in the bottom left, the page arrow (pointing left) in the bottom
-//     right. Ports: each port's plate (ends and middle) over 24 rows and its
+//     in the top right, the page signs 1 to 3 as strips in the bottom left;
+//     in the bottom right the page arrow (pointing left) and the cross over
+//     a taken pet side by side over the back item's cursor. The parameter
+//     window's bottom half holds its figures, level label, badges, kind
+//     emblems and skill icons instead (see ParamSheet). Ports: each port's plate (ends and middle) over 24 rows and its
 //     label below, port 1 in the top half, port 2 in the bottom half;
 //   5 the information window's frame, cut in nine: a deep blue body inside a
 //     light blue rim and a gold line;
@@ -117,8 +119,95 @@ std::uint32_t SelectSheet(int x, int y, std::uint32_t rim) {
             if (std::abs(x - (16 - 5 * strip + 10 * dot)) < 3 && v > 2 && v < 7) return 0xFF203878u;
         return 0xFFFFFFFFu;
     }
-    const int u = x - 32 - 16, v = y - 32 - 16;               // the arrow, pointing left
-    return u > -10 && u < 10 && std::abs(v) < (u + 10) * 3 / 5 ? 0xFFFFFFFFu : 0x00000000u;
+    if (y < 48 && x < 48) {                                   // the page arrow, pointing left
+        const int u = x - 40, v = y - 40;
+        return u > -6 && u < 6 && std::abs(v) < (u + 6) * 3 / 5 + 1 ? 0xFFFFFFFFu : 0x00000000u;
+    }
+    if (y < 48) {                                             // the cross over a taken pet
+        const int u = x - 56, v = y - 40;
+        const int d = std::min(std::abs(u - v), std::abs(u + v + 1));
+        if (std::max(std::abs(u), std::abs(v)) > 6) return 0x00000000u;
+        return d < 2 ? 0xFFFFFFFFu : d < 3 ? 0xFF606060u : 0x00000000u;
+    }
+    // The back item's cursor: a rounded bar with a bright rim and a return arrow.
+    const int u = x - 32, v = y - 48;
+    const int cx = std::clamp(u, 7, 24);
+    const double d = std::hypot(u - cx, v - 7.5);
+    if (d > 7.0) return 0x00000000u;
+    if (d > 5.5) return 0xFFFFFFFFu;
+    const bool arrow = (v >= 6 && v <= 9 && u >= 10 && u <= 21) || (u >= 18 && u <= 21 && v >= 3 && v <= 9) ||
+                       (u >= 7 && u < 12 && std::abs(v - 7.5) < (u - 6) * 0.9);
+    return arrow ? 0xFFFFFFFFu : 0xA0FFFFFFu;
+}
+
+// Five-by-seven figures and letters: one row of five bits a line, top first.
+constexpr std::uint8_t Glyphs[12][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+    {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}, {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}}; // 0..9, L, V
+
+bool GlyphAt(int glyph, int u, int v) { return u >= 0 && u < 5 && v >= 0 && v < 7 && (Glyphs[glyph][v] >> (4 - u) & 1); }
+
+// A mark of the parameter window (8 x 8 texels, white on clear so it takes
+// the window's tint, with a dark rim): shape n of the badges and emblems.
+std::uint32_t MarkShape(int shape, int u, int v) {
+    const double du = u - 3.5, dv = v - 3.5, r = std::hypot(du, dv);
+    auto fill = [&](bool in, bool rim) { return in ? 0xFFFFFFFFu : rim ? 0xFF504030u : 0x00000000u; };
+    switch (shape) {
+    case 0: return fill(r < 2.6, r < 3.6);                                                      // a dot
+    case 1: return fill(v >= 2 && std::abs(du) < (v - 1) * 0.6, v >= 1 && std::abs(du) < v * 0.6 + 0.5); // a triangle
+    case 2: return fill(std::abs(du) + std::abs(dv) < 3.0, std::abs(du) + std::abs(dv) < 4.0);  // a diamond
+    case 3: return fill(r > 1.2 && r < 3.0, r < 3.9);                                           // a ring
+    case 4: return fill(std::abs(du) < 1.1 || std::abs(dv) < 1.1, std::abs(du) < 2.1 || std::abs(dv) < 2.1); // a plus
+    case 5: return fill(std::max(std::abs(du), std::abs(dv)) < 2.6, std::max(std::abs(du), std::abs(dv)) < 3.6); // a box
+    case 6: {                                                                                   // a star
+        const double a = std::atan2(dv, du);
+        const double edge = 2.0 + 1.4 * std::cos(5.0 * (a + 1.5708));
+        return fill(r < edge, r < edge + 0.9);
+    }
+    case 7: return fill(v >= 2 && v <= 5 && std::abs(du) < 3.0, v >= 1 && v <= 6);              // a bar
+    case 8: return fill(r < 3.0 && dv > -0.5, r < 3.9 && dv > -1.5);                            // a half moon
+    default: return fill(std::abs(du) < 1.1 && std::abs(dv) < 3.0, std::abs(du) < 2.1);         // an upright
+    }
+}
+
+// The skill rows' icons, each in its skill's colour: waves, a wing, a
+// running arrow, a fist and a heart.
+std::uint32_t SkillIcon(int skill, int u, int v) {
+    static constexpr std::uint32_t Colours[5] = {0xFF40A0FFu, 0xFFFFFFFFu, 0xFF60E060u, 0xFFFF7040u, 0xFFFF6090u};
+    const double du = u - 3.5, dv = v - 3.5;
+    bool in = false;
+    switch (skill) {
+    case 0: in = (v == 2 || v == 5) || ((v == 1 || v == 4) && u % 4 == 1) || ((v == 3 || v == 6) && u % 4 == 3); break;
+    case 1: in = v >= 1 && v <= 6 && u >= 1 && u <= 6 && u >= v - 1; break;
+    case 2: in = (std::abs(dv) < 1.0 && u >= 1) || (u >= 4 && std::abs(dv) < (7 - u) * 0.9); break;
+    case 3: in = std::max(std::abs(du), std::abs(dv)) < 2.8 && !(v == 3 && u >= 2); break;
+    default: in = std::hypot(du - 1.3, dv + 1.2) < 1.8 || std::hypot(du + 1.3, dv + 1.2) < 1.8 || (v >= 2 && std::abs(du) < (6.5 - v) * 0.85); break;
+    }
+    return in ? Colours[skill] : 0x00000000u;
+}
+
+// The parameter window's sheet: the top half as the selection window's; the
+// bottom half in 8 x 8 cells: row 0 the figures 0..7, row 1 the figures 8 and
+// 9, the level label (two cells) and the three badges, row 2 the kind emblems
+// 31..37, row 3 the five skill icons.
+std::uint32_t ParamSheet(int x, int y) {
+    if (y < 32) return SelectSheet(x, y, 0xFFC090F0u);
+    const int row = (y - 32) / 8, column = x / 8, u = x % 8, v = (y - 32) % 8;
+    const std::uint32_t white = 0xFFFFFFFFu;
+    switch (row) {
+    case 0: return GlyphAt(column, u - 1, v) ? white : 0x00000000u;
+    case 1:
+        if (column < 2) return GlyphAt(8 + column, u - 1, v) ? white : 0x00000000u;
+        if (column < 4) return GlyphAt(column == 2 ? 10 : 11, u - (column == 2 ? 2 : 0), v) ? white : 0x00000000u;
+        if (column < 7) return MarkShape(column - 4, u, v);
+        return 0x00000000u;
+    case 2: return column < 7 ? MarkShape(column + 3, u, v) : 0x00000000u;
+    default: return column < 5 ? SkillIcon(column, u, v) : 0x00000000u;
+    }
 }
 
 // The entry ports: a plate (ends rounded, a coloured label strip under it).
@@ -238,7 +327,7 @@ bool Archive(const std::filesystem::path& gd, const char* name) {
     const std::vector<std::string> pictures = {
         Picture([](int x, int y) { return Bar(x, y, 0xFFFFFFFFu, 0xFF707070u, 0xFFFFFFFFu); }),
         Picture([](int x, int y) { return Bar(x, y, 0xE0182038u, 0xFF080C18u, 0xE0283458u); }),
-        Picture([](int x, int y) { return SelectSheet(x, y, 0xFFC090F0u); }),
+        Picture(ParamSheet),
         Picture([](int x, int y) { return SelectSheet(x, y, 0xFF90C8FFu); }),
         Picture(PortSheet),
         Picture(InfoFrame),

@@ -10,6 +10,8 @@
 #include "src/land/Land.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/misc/GameGlobals.h"
+#include "tests/support/DrawRecording.h"
+#include "graphics/kw/KwObject.h"
 
 #include <algorithm>
 #include <set>
@@ -515,6 +517,52 @@ TEST_F(Entrance, PetSelectionBuildsItsWindowsOncePerMenu) {
     EXPECT_EQ(LumoSelectListMode(2, RaceDark), 1);
     EXPECT_EQ(LumoSelectListMode(3, RaceHero), 2);
     EXPECT_EQ(LumoSelectListMode(4, RaceBeginner), 3);
+}
+
+// The two-window kind marks the pets its lists keep although they are taken
+// (record byte 0x84 of 0 or more) with a red cross over their cells, and
+// crosses out the side of the garden that is not loaded, whole.
+TEST_F(Entrance, TwoWindowsCrossOutTakenPetsAndTheMissingGarden) {
+    GardenCurrentArea = GardenNextArea = AreaEntranceInside;
+    for (int i = 0; i < 2; ++i) {
+        std::uint8_t* pet = AL_PetRecord(1, i);
+        pet[PetOff::Type] = PetTypeChild;
+        pet[PetOff::Garden] = 1;
+        pet[PetOff::Presence] = i == 0 ? 0 : 255; // the first is taken
+        AL_ParamInitNew(pet + PetOff::Genes);
+        pet[PetOff::Genes + GeneOff::Applied] = 1;
+    }
+    const std::int32_t savedPresent = OtherGardenPresent;
+    OtherGardenPresent = 0;
+    KwTexList sheets{};
+    const LumoSelectSkin savedSkin = LumoSelectSkinCurrent;
+    LumoSelectSkinCurrent = {&sheets, 3, 2, 4};
+    dressdraw::DrawLogRecord(true);
+    LumoSelectMenuManagerCreate(4);
+    for (int f = 0; f < 300 && !(LumoSelectWindowReady && LumoSelectPhase == 1); ++f) TaskRunLevels();
+    TaskRunLevels();
+    TaskRunLevels();
+    ASSERT_NE(LumoSelectWindowTask, nullptr);
+    dressdraw::DrawLogClear();
+    LumoSelectWindowTask->displayOverFade(LumoSelectWindowTask); // the side-1 window, at (480, 272)
+    std::vector<dressdraw::DrawRecord> crosses;
+    for (const dressdraw::DrawRecord& r : dressdraw::DrawsOf("garden.sprite"))
+        if ((r.colour & 0xFF00FFFFu) == 0xFF000000u && (r.colour >> 16 & 0xFFu) > 180) crosses.push_back(r);
+    const bool sideOneMissing = AL_SaveActiveIndex() != 1;
+    ASSERT_EQ(crosses.size(), sideOneMissing ? 2u : 1u);
+    if (sideOneMissing) {
+        EXPECT_FLOAT_EQ(crosses[0].x1 - crosses[0].x0, 220.0f) << "the whole window";
+        EXPECT_FLOAT_EQ(crosses[0].y1 - crosses[0].y0, 176.0f);
+    }
+    const dressdraw::DrawRecord& cell = crosses.back();
+    EXPECT_FLOAT_EQ((cell.x0 + cell.x1) / 2, 480.0f - 84.0f) << "over the first cell";
+    EXPECT_FLOAT_EQ((cell.y0 + cell.y1) / 2, 272.0f - 30.0f);
+    EXPECT_FLOAT_EQ(cell.x1 - cell.x0, 56.0f);
+    dressdraw::DrawLogRecord(false);
+    if (LumoSelectMenuTask) TaskFree(LumoSelectMenuTask);
+    for (int f = 0; f < 3; ++f) TaskRunLevels();
+    LumoSelectSkinCurrent = savedSkin;
+    OtherGardenPresent = savedPresent;
 }
 
 } // namespace
