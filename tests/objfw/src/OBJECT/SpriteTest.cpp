@@ -7,6 +7,8 @@
 #include "src/main_gc/GameMemory.h"
 #include "tests/support/DrawStateFixture.h"
 #include "tests/support/SolidTexture.h"
+#include "graphics/kw/KwSprite.h"
+#include "graphics/kw/KwTexTable.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,9 @@ TEST_F(SpriteTest, ParticlesOnOneFrameShareOneDraw) {
     ParticleCoreDelete();
     TaskFreeAll();
     MemDeferredRelease(1);
+    // The list lived on this stack: the next test finds no texture context of it.
+    kwSelectContextTexture(nullptr, 0);
+    kwResetTextureTables();
 }
 
 } // namespace
