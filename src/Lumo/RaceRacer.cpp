@@ -141,21 +141,6 @@ void Goal(Task* task) {
 
 bool Hit(Task* task, int code) { return ColliFindHitByCode(task, code) != nullptr; }
 
-// A claim of a free race tree: only an entry that holds a tree and is free.
-Task* ClaimTree() {
-    bool any = false;
-    for (const AL_RaceObjectEntry& e : AL_RaceObjects.entries) any |= e.tree && !e.inUse;
-    if (!any) return nullptr;
-    for (;;) {
-        const int i = static_cast<int>(PetRand() * 7.999f);
-        AL_RaceObjectEntry& e = AL_RaceObjects.entries[i];
-        if (e.tree && !e.inUse) {
-            e.inUse = 1;
-            return e.tree;
-        }
-    }
-}
-
 void HitReactions(Task* task, RacerExtra* x) {
     PetWork* w = AL_PetWorkOf(task);
     if (ALR_CurrentCourse == 0) w->flags = (w->flags & ~0x40u) | 0x80u;
@@ -177,7 +162,8 @@ void HitReactions(Task* task, RacerExtra* x) {
             w->flags |= 0x10000u;
             ALR_PickFreeLane(task);
         } else if (Hit(task, 178)) {
-            if (Task* tree = ClaimTree()) {
+            // An entry drawn without a tree gives none: the pet runs on.
+            if (Task* tree = AL_RaceTreePick()) {
                 w->scratch[4] = reinterpret_cast<std::intptr_t>(tree);
                 AL_SetBehavior(task, AL_RaceWaitObject, -1);
             }
