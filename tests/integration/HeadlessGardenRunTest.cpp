@@ -5,6 +5,7 @@
 // quit state runs the garden's own task until it leaves, and the garden file is
 // written. A second run looks at the neutral garden from its start camera.
 #include "src/Camera/Camera.h"
+#include "src/Lumo/Entrance.h"
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/main_gc/PadRecords.h"
@@ -339,6 +340,93 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     EXPECT_GT(parts, 100) << "the parts";
     EXPECT_GT(ball, 5) << "the head mark";
     stbi_image_free(pixels);
+}
+
+// The challenge race's special rivals as the garden creates them from their
+// templates: the runner (body kind 2) and the egg-bodied rival (kind 1) stand
+// in the neutral garden in front of the camera, each drawn by the pet display
+// as its chunk-model tree from the data library, posed by the pet's motion:
+// the runner's orange chest, yellow legs and shoes and silver helmet on the
+// left, the egg's light-blue shell on the right.
+TEST_F(HeadlessKeptGarden, TheRunnerAndTheEggBodiedRival) {
+    UseSampleGarden(false);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    ASSERT_TRUE(ChangeTo(AreaNeut));
+    ASSERT_TRUE(FramesUntil([] { return FindTask(4, "ALO_StageTitleExec") == nullptr; }, 600));
+    // The kept pet goes behind the camera, out of the picture.
+    const CameraView* view = CameraViews[0];
+    ASSERT_NE(view, nullptr);
+    const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);
+    ASSERT_GT(length, 0.0f);
+    const float fx = dx / length, fz = dz / length, camX = view->pos.x, camZ = view->pos.z;
+    if (Task* kept = ALW_GetTask(ALW_Pet, 0)) {
+        PetWork* pet = AL_PetWorkOf(kept);
+        ASSERT_NE(pet, nullptr);
+        pet->flags |= PetFlagScripted;
+        AL_SetBehavior(kept, AL_BehaviorIdle, -1);
+        pet->head.position.x = camX - fx * 30.0f;
+        pet->head.position.z = camZ - fz * 30.0f;
+    }
+    // The scene without the rivals, then with them: what they add is theirs.
+    const auto picture = [&](const char* name) {
+        const std::string shot = (tree_->root() / name).string();
+        ScreenshotRequestPath = shot;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        int w = 0, h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+        std::vector<stbi_uc> out(pixels, pixels + (pixels ? w * h * 4 : 0));
+        stbi_image_free(pixels);
+        return std::make_pair(out, w);
+    };
+    Frames(10);
+    const auto [before, width] = picture("garden-no-runner.png");
+    const std::int32_t facing = static_cast<std::int32_t>(std::atan2(-dx, -dz) * 65536.0 / 6.283185307179586);
+    // Template 17 is the runner, 18 the egg-bodied rival; 14 ahead, 3.5 to the
+    // left (the runner) and to the right (the egg) of the view.
+    std::array<Task*, 2> rivals{};
+    for (int k = 0; k < 2; ++k) {
+        std::uint8_t record[PetRecordSize];
+        OpponentRecordBuild(17 + k, record);
+        ASSERT_EQ(record[PetOff::BodyKind], k == 0 ? 2 : 1);
+        const float side = k == 0 ? -3.5f : 3.5f;
+        const float at[3] = {camX + fx * 14.0f - fz * side, PlayerTaskWorks[0]->position.y,
+                             camZ + fz * 14.0f + fx * side};
+        rivals[k] = CreateLumo(record, 1, nullptr, at, facing);
+        ASSERT_NE(rivals[k], nullptr);
+        AL_PetWorkOf(rivals[k])->flags |= PetFlagScripted;
+        AL_SetBehavior(rivals[k], AL_BehaviorIdle, -1);
+    }
+    Frames(30);
+    for (Task* rival : rivals) EXPECT_NE(AL_PetWorkOf(rival)->mind.motion.motion, nullptr) << "posed by a motion";
+    const auto [after, width2] = picture("garden-runner.png");
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_EQ(width, width2);
+    const auto orange = [](const stbi_uc* p) { return p[0] > 90 && p[0] > p[1] + 40 && p[1] > p[2] + 10; };
+    const auto yellow = [](const stbi_uc* p) { return p[0] > 120 && p[1] > 100 && p[2] < p[1] / 2 && p[0] < p[1] + 50; };
+    const auto silver = [](const stbi_uc* p) {
+        return p[0] > 90 && std::abs(p[0] - p[1]) < 12 && p[2] >= p[1] && p[2] < p[1] + 20;
+    };
+    const auto shell = [](const stbi_uc* p) { return p[2] > p[0] + 40 && p[1] > p[0] + 20; };
+    int chest = 0, shoes = 0, helmet = 0, egg = 0, stray = 0;
+    for (std::size_t i = 0; i < after.size(); i += 4) {
+        const stbi_uc* was = &before[i];
+        const stbi_uc* now = &after[i];
+        const bool left = static_cast<int>(i / 4 % static_cast<std::size_t>(width)) < width / 2;
+        const auto gained = [&](auto is) { return is(now) && !is(was); };
+        (left ? chest : stray) += gained(orange);
+        (left ? shoes : stray) += gained(yellow);
+        helmet += left && gained(silver);
+        egg += !left && gained(shell);
+    }
+    EXPECT_GT(chest, 300) << "the runner's orange chest";
+    EXPECT_GT(shoes, 40) << "its yellow legs and shoes";
+    EXPECT_GT(helmet, 300) << "its silver helmet";
+    EXPECT_GT(egg, 300) << "the egg-bodied rival's shell";
+    EXPECT_LT(stray, 20) << "nothing of the runner's colours on the egg's side";
 }
 
 // The neutral garden's pond from its bank: the pond's translucent water over
