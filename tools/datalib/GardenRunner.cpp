@@ -8,38 +8,15 @@
 // gloves, yellow legs and running shoes, a silver helmet with a dark visor and
 // two red aerials, a dark backpack. It faces +z and stands 4.6 high.
 #include "tools/datalib/writer/DataLibraryWriter.h"
-#include "tools/chunk/ChunkBuild.h"
+#include "tools/datalib/ColouredBoxes.h"
 
 #include <array>
-#include <memory>
-#include <vector>
 
 namespace {
 
-constexpr std::uint16_t White = 34;
-
-struct RunnerPart {
-    chunkbuild::ModelDesc desc;
-    KwModel model{};
-};
-
-// One part: boxes of one material colour (argb).
-std::unique_ptr<RunnerPart> Part(std::uint32_t argb, const std::vector<chunkbuild::BoxDesc>& boxes) {
-    auto part = std::make_unique<RunnerPart>();
-    part->desc = chunkbuild::BoxesModel(boxes);
-    chunkbuild::ModelDesc& d = part->desc;
-    // The material colour as the chunk drawer reads it: red and green, then blue and alpha.
-    d.polygonWords.insert(d.polygonWords.begin(),
-                          {17, 2, static_cast<std::uint16_t>(((argb >> 16) & 0xFF) | (((argb >> 8) & 0xFF) << 8)),
-                           static_cast<std::uint16_t>((argb & 0xFF) | ((argb >> 24) << 8))});
-    part->model = {d.vertexWords.data(), d.polygonWords.data(), {d.centre[0], d.centre[1], d.centre[2]}, d.radius,
-                   static_cast<std::uint32_t>(d.vertexWords.size()), static_cast<std::uint32_t>(d.polygonWords.size())};
-    return part;
-}
-
-chunkbuild::BoxDesc Box(float x0, float y0, float z0, float x1, float y1, float z1) {
-    return {{x0, y0, z0}, {x1, y1, z1}, White};
-}
+using RunnerPart = colouredboxes::Model;
+using colouredboxes::Box;
+constexpr auto Part = colouredboxes::Build;
 
 enum PartIndex { Chest, ArmR, ArmL, GloveR, GloveL, Leg, Helmet, Visor, Aerial, Plate, Pack, PartCount };
 
