@@ -49,12 +49,12 @@ std::uint8_t* OwnedRecord(const std::uint8_t* from, int line) {
     return copy;
 }
 
-// A named model of the data library at a task's place, turned by its z, x and y
-// rotations (each only when nonzero).
-// The egg and runner bodies: a library model with the body textures at the
-// pet's place, posed by its main motion controller.
+// The egg and runner bodies: a chunk-model tree of the data library with the
+// body textures at the pet's place, turned by its z, x and y rotations (each
+// only when nonzero) and posed by its main motion controller. The motion draw
+// walks chunk models, so the tree is looked up as one (as the egg task does).
 void DrawNamedAt(const char* name, const TaskWork* w, const MotionCtrl* motion) {
-    KwObject* object = DataDllLookupBasicObject(name);
+    KwObject* object = DataDllLookupObject(name);
     if (!object || !w) return;
     if (KwTexList* body = AL_GardenTexList("AL_BODY")) kwSetTextureList(body);
     kwPushMatrixStack();

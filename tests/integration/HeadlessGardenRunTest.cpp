@@ -5,6 +5,7 @@
 // quit state runs the garden's own task until it leaves, and the garden file is
 // written. A second run looks at the neutral garden from its start camera.
 #include "src/Camera/Camera.h"
+#include "src/Lumo/Entrance.h"
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/main_gc/PadRecords.h"
@@ -339,6 +340,137 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
     EXPECT_GT(parts, 100) << "the parts";
     EXPECT_GT(ball, 5) << "the head mark";
     stbi_image_free(pixels);
+}
+
+// Pets of special looks stood in the neutral garden 14 units in front of the
+// camera, facing it, after a picture of the scene without them: what the
+// second picture gains is theirs. The kept pet waits behind the camera.
+class HeadlessGardenLooks : public HeadlessKeptGarden {
+protected:
+    using Picture = std::vector<stbi_uc>;
+    void Prepare() {
+        UseSampleGarden(false);
+        ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+        ASSERT_TRUE(ChangeTo(AreaNeut));
+        ASSERT_TRUE(FramesUntil([] { return FindTask(4, "ALO_StageTitleExec") == nullptr; }, 600));
+        const CameraView* view = CameraViews[0];
+        ASSERT_NE(view, nullptr);
+        const float dx = view->dir.x, dz = view->dir.z, length = std::hypot(dx, dz);
+        ASSERT_GT(length, 0.0f);
+        fx_ = dx / length;
+        fz_ = dz / length;
+        camX_ = view->pos.x;
+        camZ_ = view->pos.z;
+        facing_ = static_cast<std::int32_t>(std::atan2(-dx, -dz) * 65536.0 / 6.283185307179586);
+        if (Task* kept = ALW_GetTask(ALW_Pet, 0)) {
+            PetWork* pet = AL_PetWorkOf(kept);
+            ASSERT_NE(pet, nullptr);
+            pet->flags |= PetFlagScripted;
+            AL_SetBehavior(kept, AL_BehaviorIdle, -1);
+            pet->head.position.x = camX_ - fx_ * 30.0f;
+            pet->head.position.z = camZ_ - fz_ * 30.0f;
+        }
+        Frames(10);
+    }
+    // A pet of this record `side` units to the right of the view, idling.
+    Task* Stand(std::uint8_t* record, float side) {
+        const float at[3] = {camX_ + fx_ * 14.0f - fz_ * side, PlayerTaskWorks[0]->position.y,
+                             camZ_ + fz_ * 14.0f + fx_ * side};
+        Task* task = CreateLumo(record, 1, nullptr, at, facing_);
+        if (!task) return nullptr;
+        AL_PetWorkOf(task)->flags |= PetFlagScripted;
+        AL_SetBehavior(task, AL_BehaviorIdle, -1);
+        return task;
+    }
+    Picture Shot(const char* name) {
+        const std::string shot = (tree_->root() / name).string();
+        ScreenshotRequestPath = shot;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        int h = 0, n = 0;
+        stbi_uc* pixels = stbi_load(shot.c_str(), &width_, &h, &n, 4);
+        Picture out(pixels, pixels + (pixels ? width_ * h * 4 : 0));
+        stbi_image_free(pixels);
+        return out;
+    }
+    // Pixels of a colour in the second picture and not in the first, by third of the width.
+    template <class Is>
+    std::array<int, 3> Gained(const Picture& before, const Picture& after, Is is) const {
+        std::array<int, 3> thirds{};
+        if (before.size() != after.size() || width_ <= 0) return thirds;
+        for (std::size_t i = 0; i < after.size(); i += 4) {
+            const int x = static_cast<int>(i / 4 % static_cast<std::size_t>(width_));
+            thirds[static_cast<std::size_t>(std::min(2, 3 * x / width_))] += is(&after[i]) && !is(&before[i]);
+        }
+        return thirds;
+    }
+    float fx_ = 0, fz_ = 0, camX_ = 0, camZ_ = 0;
+    std::int32_t facing_ = 0;
+    int width_ = 0;
+};
+
+// The challenge race's special rivals as the garden creates them from their
+// templates: the runner (body kind 2) and the egg-bodied rival (kind 1), each
+// drawn by the pet display as its chunk-model tree from the data library,
+// posed by the pet's motion: the runner's orange chest, yellow legs and shoes
+// and silver helmet on the left, the egg's light-blue shell on the right.
+TEST_F(HeadlessGardenLooks, TheRunnerAndTheEggBodiedRival) {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const Picture before = Shot("garden-no-runner.png");
+    // Template 17 is the runner, 18 the egg-bodied rival.
+    for (int k = 0; k < 2; ++k) {
+        std::uint8_t record[PetRecordSize];
+        OpponentRecordBuild(17 + k, record);
+        ASSERT_EQ(record[PetOff::BodyKind], k == 0 ? 2 : 1);
+        Task* rival = Stand(record, k == 0 ? -4.0f : 4.0f);
+        ASSERT_NE(rival, nullptr);
+        Frames(30);
+        EXPECT_NE(AL_PetWorkOf(rival)->mind.motion.motion, nullptr) << "posed by a motion";
+    }
+    const Picture after = Shot("garden-runner.png");
+    ASSERT_FALSE(before.empty());
+    const auto chest = Gained(before, after, [](const stbi_uc* p) { return p[0] > 90 && p[0] > p[1] + 40 && p[1] > p[2] + 10; });
+    const auto shoes = Gained(before, after, [](const stbi_uc* p) {
+        return p[0] > 120 && p[1] > 100 && p[2] < p[1] / 2 && p[0] < p[1] + 50;
+    });
+    const auto helmet = Gained(before, after, [](const stbi_uc* p) {
+        return p[0] > 90 && std::abs(p[0] - p[1]) < 12 && p[2] >= p[1] && p[2] < p[1] + 20;
+    });
+    const auto shell = Gained(before, after, [](const stbi_uc* p) { return p[2] > p[0] + 40 && p[1] > p[0] + 20; });
+    EXPECT_GT(chest[0], 300) << "the runner's orange chest";
+    EXPECT_GT(shoes[0], 40) << "its yellow legs and shoes";
+    EXPECT_GT(helmet[0], 300) << "its silver helmet";
+    EXPECT_GT(shell[2], 300) << "the egg-bodied rival's shell";
+    EXPECT_LT(chest[2] + shoes[2], 20) << "nothing of the runner's colours on the egg's side";
+}
+
+// Head wear and the ghost body on pets of the garden: the pumpkin head (wear 1)
+// on the left, the carved mask (wear 16) in the middle, a ghost on the right
+// (its torso and tapering tail in the body colour, no feet).
+TEST_F(HeadlessGardenLooks, HeadWearAndTheGhostBody) {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const Picture before = Shot("garden-no-wear.png");
+    const std::uint8_t hats[3] = {1, 16, 0};
+    for (int k = 0; k < 3; ++k) {
+        std::uint8_t record[PetRecordSize]{};
+        record[PetOff::Type] = PetTypeChild;
+        AL_ParamInitNew(record + PetOff::Genes);
+        record[PetOff::Hat] = hats[k];
+        record[PetOff::Ghost] = k == 2;
+        ASSERT_NE(Stand(record, 4.5f * static_cast<float>(k - 1)), nullptr);
+    }
+    Frames(30);
+    const Picture after = Shot("garden-wear.png");
+    ASSERT_FALSE(before.empty());
+    const auto orange = Gained(before, after, [](const stbi_uc* p) { return p[0] > 90 && p[0] > p[1] + 40 && p[1] > p[2] + 10; });
+    const auto purple = Gained(before, after, [](const stbi_uc* p) { return p[2] > 45 && p[0] > p[1] + 20 && p[2] > p[1] + 30; });
+    const auto body = Gained(before, after, [](const stbi_uc* p) { return p[2] > p[0] + 40 && p[1] > p[0] + 20 && p[2] < 2 * p[1]; });
+    EXPECT_GT(orange[0], 300) << "the pumpkin head";
+    EXPECT_GT(purple[1], 300) << "the carved mask";
+    EXPECT_GT(body[2], 300) << "the ghost's body";
+    EXPECT_LT(orange[2] + purple[0] + purple[2], 20) << "each in its place";
 }
 
 // The neutral garden's pond from its bank: the pond's translucent water over
