@@ -240,9 +240,14 @@ float WhirlixLampBrightness(std::uint32_t frame, int lamp);
 // Writes a pool's poison frame into its model's first texture chunk (the
 // texture-id bits 0 to 13, bits 14 and 15 kept); false without one.
 bool WhirlixPoolFrameSet(KwModel* model, std::uint32_t frame);
-// The stage's object texture list; entry 1 is the floor spot's.
+// The stage's object texture list, filled by its archive's load.
 KwTexList* WhirlixObjTexList();
+// The floor spot's own list, linked by name to the object archive: the plain
+// spot (0) and the one shown in the texture box (1).
+KwTexList* WhirlixSpotTexList();
+// The spot's texture at its floor point q: 1 when q lies inside the texture
+// box (-3960 < x < -3700, -17 < y < 587, -1485 < z < -1225), else 0.
+int WhirlixSpotTextureAt(const KwVector& q);
 // The pools' poison frames, one texture per frame of their 13-frame cycle.
 inline constexpr int WhirlixPoisonFrames = 13;
 KwTexList* WhirlixPoisonTexList();
-inline constexpr int WhirlixSpotTexture = 1;

@@ -614,10 +614,7 @@ void WhirlixBgSortedDisplay(Task* task) {
     kwTranslateMatrix(m, q.x - g.x, q.y - g.y, q.z - g.z);
     if (spot->angleZ) kwRotateMatrixZ(m, static_cast<Angle>(spot->angleZ));
     if (spot->angleX) kwRotateMatrixX(m, static_cast<Angle>(spot->angleX));
-    if (KwTexList* list = WhirlixObjTexList(); list && list->count > WhirlixSpotTexture) {
-        kwSetTextureList(list);
-        kwSelectContextTexture(list, WhirlixSpotTexture);
-    }
+    kwSelectContextTexture(WhirlixSpotTexList(), WhirlixSpotTextureAt(q));
     // Source alpha onto the floor (source mode 4, destination 1), clamped addressing.
     const std::uint32_t blendWas = kwMaterialBlendWord;
     kwMaterialBlendWord = ((blendWas & 0x03FFFFFFu) | 0x84000000u | 0x60000u) & ~0x18000u;

@@ -53,9 +53,14 @@ struct WxModels {
     }
 };
 
-// The object archive's list, filled by its load: the strip's texture and the spot's.
-TexListEntry WxObjEntries[2] = {};
-TexList WxObjList = {{WxObjEntries, 2}};
+// The object archive's list, filled by its load: the strip's texture and the
+// spot's two, named so that the spot's own pair links to them.
+TexListEntry WxObjEntries[3] = {{"miu128_wx016", 0, nullptr}, {"miu32_wx008", 0, nullptr}, {"miu32_wx009", 0, nullptr}};
+TexList WxObjList = {{WxObjEntries, 3}};
+
+// The floor spot's pair, linked by name to the object archive.
+TexListEntry WxSpotEntries[2] = {{"miu32_wx008", 0, nullptr}, {"miu32_wx009", 0, nullptr}};
+TexList WxSpotList = {{WxSpotEntries, 2}};
 
 // The pools' thirteen poison frames, linked by name to the background archive.
 TexListEntry WxPoisonEntries[WhirlixPoisonFrames] = {
@@ -135,6 +140,13 @@ const WhirlixPool* WhirlixPools() { return Scene().pools; }
 
 KwTexList* WhirlixObjTexList() { return &WxObjList; }
 KwTexList* WhirlixPoisonTexList() { return &WxPoisonList; }
+KwTexList* WhirlixSpotTexList() { return &WxSpotList; }
+
+int WhirlixSpotTextureAt(const KwVector& q) {
+    const bool inside = q.x > -3960.0f && q.x < -3700.0f && q.y > -17.0f && q.y < 587.0f && q.z > -1485.0f &&
+                        q.z < -1225.0f;
+    return inside ? 1 : 0;
+}
 
 KwGcModel* WhirlixModel(WhirlixModelId id) {
     static WxModels models;

@@ -153,6 +153,17 @@ TexArchivePair Stage22ObjArchives[] = {{"objtex_stg22", nullptr},
                                        {nullptr, nullptr},
                                        {nullptr, nullptr}};
 constexpr int Stage22LandArchive = 3;
+// The object archives' groups: the common effect and ring lists, and the floor
+// spot's own pair.
+TexList* Stage22SpotGroup[] = {nullptr, nullptr};
+TexList* const* const* Stage22ObjGroups() {
+    static TexList* const* groups[4] = {};
+    Stage22SpotGroup[0] = static_cast<TexList*>(WhirlixSpotTexList());
+    groups[0] = EffectTexGroup();
+    groups[1] = RingTexGroup();
+    groups[2] = Stage22SpotGroup;
+    return groups;
+}
 
 // Rows 0-22 on sheet 5 (21 heard to 900), 23-27 on sheet 6; four of those
 // play as positioned loops and one more loops in place.
@@ -292,7 +303,7 @@ void Stage22Start() {
     Stage22ObjArchives[0].list = static_cast<TexList*>(WhirlixObjTexList());
     Stage22ObjArchives[Stage22LandArchive].list = StageLandTexList(22, "texlist_landtx22");
     StageTexturesLoad(nullptr, nullptr, Stage22BgArchives, Stage22BgGroups);
-    StageTexturesLoad(Stage22ObjArchives, ObjectTexGroups(), nullptr, nullptr);
+    StageTexturesLoad(Stage22ObjArchives, Stage22ObjGroups(), nullptr, nullptr);
     StagePlacementStart(&Stage22ObjectList, nullptr, nullptr, 2048);
     CameraDataLoad();
     StageParticleCoreStart();
@@ -320,7 +331,7 @@ void Stage22End() {
     StageHookRemove(StageHooks.scatterRings, &TobitiriCreate);
     StageHookRemove(StageHooks.itemPanel, &ItemPanelAdd);
     StageParticleCoreEnd();
-    StageTexturesRelease(Stage22ObjArchives, ObjectTexGroups(), Stage22BgArchives, Stage22BgGroups);
+    StageTexturesRelease(Stage22ObjArchives, Stage22ObjGroups(), Stage22BgArchives, Stage22BgGroups);
     StagePlacementEnd();
     StageLandEnd();
     StageMotionsRelease(Stage12MotionRows);

@@ -13,12 +13,14 @@
 #include "src/OBJECT/StageGimmicks.h"
 #include "src/c_colli/Collision.h"
 #include "src/land/Land.h"
+#include "src/land/LandBox.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/player/Player.h"
 #include "src/player/PlayerCore.h"
 #include "src/score/Score.h"
 #include "src/set/SetObject.h"
+#include "src/StageModule/StageModule.h"
 #include "src/stg22_Whirlix/Stage22.h"
 #include "src/task/Task.h"
 #include "tests/support/HeadlessGame.h"
@@ -82,6 +84,11 @@ TEST_F(HeadlessStage22Run, ThePlayerTurnsGravityRidesATubeBreaksThingsAndFallsIn
     const KwTexList* frames = WhirlixPoisonTexList();
     for (std::uint32_t i = 0; i < frames->count; ++i)
         EXPECT_NE(frames->textures[i].memEntry, nullptr) << frames->textures[i].name;
+    // The floor spot's pair takes its pictures from the stage's object archive.
+    const KwTexList* spotList = WhirlixSpotTexList();
+    ASSERT_EQ(spotList->count, 2u);
+    for (std::uint32_t i = 0; i < spotList->count; ++i)
+        EXPECT_NE(spotList->textures[i].memEntry, nullptr) << spotList->textures[i].name;
     // So do the two land layers: the ping-pong layer's five frames and the
     // pulsing layer's picture.
     for (const char* name : {"texlist_landtx22_uv", "texlist_landtx22_x"}) {
@@ -396,6 +403,136 @@ TEST_F(HeadlessStage22Run, OnASlopedCeilingTheSpotLiesAlongItAndATooSteepOneFade
     EXPECT_GT(sloped.count, flat.count / 2) << "the spot on the slope; flat " << flat.count;
     EXPECT_GT(sloped.leftRise, 10.0f) << "rising to the left with the slope (a level oval: about 0)";
     EXPECT_LT(steep.count, flat.count / 10) << "no spot under the steep slope; flat " << flat.count;
+}
+
+// Two slabs of floor 200 square side by side along x, their tops at y 0,
+// standing in the land as an object's while their owner task lives: the sample
+// hall has no floor where the stage's texture box lies. The first lies in the
+// box, the second beyond its low x face. (The spot's probes take polygons with
+// a corner near them, as the stage's own small ones have.)
+struct SlabLand {
+    LandBoxModel box;
+    KwObject nodes[2]{};
+    SlabLand() {
+        box.Build(-100.0f, -20.0f, -100.0f, 100.0f, 0.0f, 100.0f, 145.0f);
+        for (int i = 0; i < 2; ++i) {
+            nodes[i] = box.node;
+            nodes[i].flags &= ~3u;
+            nodes[i].position = {i == 0 ? -3830.0f : -4030.0f, 0.0f, -1355.0f};
+            nodes[i].scale = {1.0f, 1.0f, 1.0f};
+        }
+    }
+};
+SlabLand& Slabs() {
+    static SlabLand slabs;
+    return slabs;
+}
+void SlabsGone(Task* task) {
+    for (KwObject& node : Slabs().nodes) DynamicLandRemove(task, &node);
+}
+Task* SlabsCreate() {
+    Task* task = TaskCreateWithWork(2, "slabs", EmptyFunc, TaskWithWork);
+    if (!task || !task->work) return task;
+    task->work->flags |= 0x100;  // solid
+    task->destructor = SlabsGone;
+    for (KwObject& node : Slabs().nodes)
+        DynamicLandAdd(1u | LandSizeClass(Slabs().box.model.radius + 5.0f, LandSizeWide), &node, task);
+    return task;
+}
+
+// The fixed camera of the texture-box pictures: above and in front of the
+// player's feet, looking down at them.
+KwVector BoxCameraTarget;
+void BoxCamera(CameraBlock*, CameraEntry*) {
+    CameraWorking.target = BoxCameraTarget;
+    CameraWorking.pos = {BoxCameraTarget.x, BoxCameraTarget.y + 45.0f, BoxCameraTarget.z + 45.0f};
+    CameraWorking.ang[2] = 0;
+    CameraWorking.calc = 0;
+    CameraWorking.collide = 0;
+    CameraWorking.manualAllowed = 0;
+}
+
+// Spot pixels of either picture round the middle of a picture: white ones
+// (the plain spot) and orange ones (the texture box's).
+struct SpotColours {
+    int white = 0;
+    int orange = 0;
+};
+SpotColours SpotColoursIn(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 3);
+    EXPECT_NE(pixels, nullptr) << path;
+    SpotColours out;
+    if (!pixels) return out;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const unsigned char* p = pixels + 3 * (y * w + x);
+            if (p[0] > 150 && p[1] > 150 && p[2] > 150 && std::abs(p[0] - p[2]) < 40) ++out.white;
+            else if (p[0] > 150 && p[0] > p[2] + 90 && p[1] > 60 && p[1] < p[0] - 60) ++out.orange;
+        }
+    stbi_image_free(pixels);
+    return out;
+}
+
+// On the GL device, on a floor inside the stage's texture box the spot under
+// the player takes its second (orange) texture; a few steps off, outside the
+// box, the plain white one.
+TEST_F(HeadlessStage22Run, InsideTheTextureBoxTheSpotTakesItsSecondTexture) {
+    HeadlessControls controls;
+    controls.stage = 22;
+    ASSERT_NO_FATAL_FAILURE(Start(controls));
+    ASSERT_TRUE(FramesUntil([] { return GameState == StatePlay && PlayerTaskWorks[0]; }, 600));
+    Task* bg = CurrentStageState.background;
+    ASSERT_NE(bg, nullptr);
+    const WhirlixFloorSpot* spot = WhirlixFloorSpotOf(bg);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_NE(SlabsCreate(), nullptr);
+    ASSERT_NE(CameraPushUserFunc(0, BoxCamera), nullptr);
+    odytest::TempDir dir;
+    auto photo = [&](const char* name) {
+        const std::string path = (dir.path() / name).string();
+        ScreenshotRequestPath = path;
+        Frames(1);
+        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        return SpotColoursIn(path);
+    };
+    // Kept standing on the slab at x, z.
+    auto holdAt = [&](float x, float z) {
+        BoxCameraTarget = {x, 0.0f, z};
+        watch_ = [x, z] {
+            PlayerSetPosition(0, x, 1.0f, z);
+            if (auto* v = PlayerVelocityOf(PlayerVelocityWorks[0])) v->velocity = {0.0f, 0.0f, 0.0f};
+        };
+    };
+
+    // Found once the spot's record stands at the place held.
+    auto spotAt = [&](float x, float z) {
+        return FramesUntil([bg, spot, x, z] {
+            return std::fabs(spot->position.x - x) < 5.0f && std::fabs(spot->position.z - z) < 5.0f &&
+                   bg->work->scale.x > 0.75f;
+        }, 300);
+    };
+
+    holdAt(-3830.0f, -1355.0f);
+    ASSERT_TRUE(spotAt(-3830.0f, -1355.0f)) << spot->position.x << " " << spot->position.z << " " << bg->work->scale.x;
+    Frames(60);  // the stage's title panel gone
+    EXPECT_EQ(spot->axis, 2);
+    EXPECT_NEAR(spot->ground, 0.0f, 0.05f);
+    const SpotColours inside = photo("stage22-texbox-inside.png");
+
+    // Outside the box across its low x face, on the second slab.
+    holdAt(-4030.0f, -1355.0f);
+    EXPECT_TRUE(spotAt(-4030.0f, -1355.0f)) << spot->position.x << " " << spot->position.z;
+    Frames(20);
+    const SpotColours outside = photo("stage22-texbox-outside.png");
+    watch_ = nullptr;
+
+    EXPECT_GT(inside.orange, 100) << "the orange spot inside the box; white " << inside.white;
+    EXPECT_LT(inside.white, inside.orange / 10) << "no white spot inside the box";
+    EXPECT_GT(outside.white, 100) << "the white spot outside the box; orange " << outside.orange;
+    EXPECT_LT(outside.orange, outside.white / 10) << "no orange spot outside the box";
 }
 
 } // namespace

@@ -149,7 +149,11 @@ bool BuildStage22Files(const std::filesystem::path& gd) {
     const auto map = landtool::BuildBlockMap(2, 2, 8, {0x000000u}, [](int, int) { return 0; });
     const auto packedMap = prstool::Compress(map);
     ok = ok && stagefile::Write(gd / "WHIRLIX.prs", std::string(packedMap.begin(), packedMap.end()));
-    ok = ok && SolidPackWrite(gd, "objtex_stg22", 0x7E00, {{"miu128_wx016", 0xFF7088A0u}, {"miu32_wx008", 0xFFFFFFFFu}}, 1);
+    // The strip's picture, then the floor spot's two: white, and an orange one
+    // for the spot inside the stage's texture box.
+    const std::vector<SolidPackPicture> objects = {
+        {"miu128_wx016", 0xFF7088A0u}, {"miu32_wx008", 0xFFFFFFFFu}, {"miu32_wx009", 0xFFFF8020u}};
+    ok = ok && SolidPackWrite(gd, "objtex_stg22", 0x7E00, objects, 1);
     // First the poison pools' thirteen frames (a green that brightens frame by
     // frame), where the stage's list of this archive names them; then the
     // land layers' pictures.

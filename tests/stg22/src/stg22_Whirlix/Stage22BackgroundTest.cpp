@@ -1,6 +1,6 @@
 // Stage 22's background pieces: the light strips' sliding start, the lamp
-// chains' one-at-a-time lighting and the pools' poison frame written into
-// their models.
+// chains' one-at-a-time lighting, the pools' poison frame written into
+// their models and the floor spot's texture chosen by the texture box.
 #include "src/stg22_Whirlix/Stage22.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,37 @@ TEST(Stage22Background, APoolTakesItsFrameInItsTextureChunkAndKeepsTheTopBits) {
         ASSERT_NE(WhirlixPools()[i].node, nullptr);
         EXPECT_TRUE(WhirlixPoolFrameSet(static_cast<KwModel*>(kwNodeConsoleModel(WhirlixPools()[i].node)), 3)) << i;
     }
+}
+
+// The box is open: a point on any of its faces takes the plain spot.
+TEST(Stage22Background, TheSpotTakesItsSecondTextureOnlyInsideTheTextureBox) {
+    struct Case {
+        KwVector q;
+        int texture;
+    };
+    const Case cases[] = {
+        {{-3830.0f, 285.0f, -1355.0f}, 1},  // the middle
+        {{-3959.9f, -16.9f, -1484.9f}, 1},  // just inside the low corner
+        {{-3700.1f, 586.9f, -1225.1f}, 1},  // just inside the high corner
+        {{-3960.0f, 285.0f, -1355.0f}, 0},  // on each face
+        {{-3700.0f, 285.0f, -1355.0f}, 0},
+        {{-3830.0f, -17.0f, -1355.0f}, 0},
+        {{-3830.0f, 587.0f, -1355.0f}, 0},
+        {{-3830.0f, 285.0f, -1485.0f}, 0},
+        {{-3830.0f, 285.0f, -1225.0f}, 0},
+        {{-3960.5f, 0.0f, -1355.0f}, 0},    // just outside in x, y or z alone
+        {{-3830.0f, -17.5f, -1355.0f}, 0},
+        {{-3830.0f, 0.0f, -1224.5f}, 0},
+        {{0.0f, 0.0f, 0.0f}, 0},            // the hall
+        {{3830.0f, 285.0f, 1355.0f}, 0},    // the box mirrored through the origin
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WhirlixSpotTextureAt(c.q), c.texture) << c.q.x << " " << c.q.y << " " << c.q.z;
+    const KwTexList* list = WhirlixSpotTexList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2u);
+    EXPECT_STREQ(list->textures[0].name, "miu32_wx008");
+    EXPECT_STREQ(list->textures[1].name, "miu32_wx009");
 }
 
 } // namespace
