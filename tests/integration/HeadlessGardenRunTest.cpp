@@ -383,12 +383,7 @@ protected:
         return task;
     }
     Picture Shot(const char* name) {
-        const std::string shot = (tree_->root() / name).string();
-        ScreenshotRequestPath = shot;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
+        const std::string shot = HeadlessGame::Shot(tree_->root(), name);
         int h = 0, n = 0;
         stbi_uc* pixels = stbi_load(shot.c_str(), &width_, &h, &n, 4);
         Picture out(pixels, pixels + (pixels ? width_ * h * 4 : 0));
@@ -497,12 +492,7 @@ TEST_F(HeadlessKeptGarden, ThePondsWaterScrollsAndAPetSwimsInIt) {
     pet->head.rotation[1] = 0;
     Frames(60);
     const auto picture = [&](const char* name) {
-        const std::string shot = (tree_->root() / name).string();
-        ScreenshotRequestPath = shot;
-        Frames(1);
-        if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
-            std::filesystem::copy_file(shot, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
+        const std::string shot = HeadlessGame::Shot(tree_->root(), name);
         int w = 0, h = 0, n = 0;
         stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
         std::vector<stbi_uc> out(pixels, pixels + (pixels ? w * h * 4 : 0));
