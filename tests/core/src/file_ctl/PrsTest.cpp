@@ -130,6 +130,119 @@ TEST(PrsDecode, RefusesStreamsThatRunPastTheirBounds) {
     }
 }
 
+// Streams of every kind of command, built op by op next to their plain
+// expansion (one byte at a time from the given distance back).
+struct PlainStream {
+    prstool::PrsWriter writer;
+    Bytes expected;
+
+    void Literal(std::uint8_t value) {
+        writer.Literal(value);
+        expected.push_back(value);
+    }
+    void Copy(unsigned length, unsigned distance, bool longForm, bool extraByte = false) {
+        if (longForm) writer.LongCopy(length, distance, extraByte);
+        else writer.ShortCopy(length, distance);
+        for (unsigned i = 0; i < length; ++i) expected.push_back(expected[expected.size() - distance]);
+    }
+};
+
+TEST(PrsDecode, MatchesOfEveryNearDistanceAndBlockLengthExpandAsPlainCopies) {
+    // Matches one byte back to past one 16-byte block back, of lengths around
+    // the 8- and 16-byte blocks and the longest, between literal runs of
+    // every length up to a control byte and more, and far matches in both
+    // forms; the stream runs over several 8 KiB stretches of output.
+    PlainStream p;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 40; ++i) p.Literal(static_cast<std::uint8_t>(rng()));
+    const unsigned lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 15, 16, 17, 18, 31, 32, 33, 255, 256};
+    for (int round = 0; round < 3; ++round) {
+        for (unsigned distance = 1; distance <= 20; ++distance) {
+            for (unsigned length : lengths) {
+                if (length >= 3) p.Copy(length, distance, true, length > 9 || round == 1);
+                if (length >= 2 && length <= 5) p.Copy(length, distance, false);
+                for (unsigned n = rng() % 11; n > 0; --n) p.Literal(static_cast<std::uint8_t>(rng()));
+            }
+        }
+        for (int i = 0; i < 300; ++i) {
+            const unsigned distance = 1 + rng() % std::min<std::size_t>(8191, p.expected.size());
+            p.Copy(3 + rng() % 7, distance, true);
+            p.Copy(1 + rng() % 256, distance, true, true);
+            p.Copy(2 + rng() % 4, 1 + rng() % 256, false);
+        }
+    }
+    p.Copy(3, 100, true); // a short copy from far back ends the data
+    p.writer.End();
+    ASSERT_GT(p.expected.size(), 3u * 8192);
+    // Exact room, room to spare, and the data ending just inside the room
+    // at each offset from the exact size up to one command's worth; the
+    // stream alone and followed by bytes past its end mark (as in a padded
+    // file), which the expansion meets with room for more.
+    const Bytes plain = p.writer.bytes();
+    const Bytes padded = [&] {
+        Bytes b = plain;
+        b.resize(b.size() + 32, 0x55);
+        return b;
+    }();
+    for (const Bytes* stream : {&plain, &padded}) {
+        for (std::size_t spare : {0, 1, 15, 16, 17, 271, 272, 273, 600, 9000}) {
+            Bytes out(p.expected.size() + spare, 0xEE);
+            const PrsResult r = PrsExpand(stream->data(), stream->size(), out.data(), out.size());
+            ASSERT_EQ(r.status, PrsStatus::Ok) << "spare " << spare;
+            ASSERT_EQ(r.size, p.expected.size()) << "spare " << spare;
+            EXPECT_TRUE(std::equal(p.expected.begin(), p.expected.end(), out.begin())) << "spare " << spare;
+            EXPECT_EQ(Bytes(out.begin() + p.expected.size(), out.end()), Bytes(spare, 0xEE)) << "spare " << spare;
+        }
+    }
+}
+
+TEST(PrsDecode, RefusalsFarIntoTheDataLeaveTheBytesPastTheExpandedOnes) {
+    // Each stream expands well over a stretch of good data before its fault,
+    // with room to spare, so the fault is met in the middle of the data.
+    PlainStream good;
+    for (int i = 0; i < 9000; ++i) good.Literal(static_cast<std::uint8_t>(i * 7));
+    const Bytes prefix = good.expected;
+
+    prstool::PrsWriter early;
+    for (int i = 0; i < 397; ++i) early.Literal(static_cast<std::uint8_t>(i));
+    early.LongCopy(40, 398); // reaches one byte before the output
+    early.End();
+    Bytes earlyPadded = early.bytes();
+    earlyPadded.resize(earlyPadded.size() + 32, 0x55); // the fault met with more bytes to read
+
+    prstool::PrsWriter tooLong = good.writer;
+    tooLong.LongCopy(200, 300, true);
+    tooLong.End();
+
+    prstool::PrsWriter cut = good.writer;
+    cut.LongCopy(200, 300, true);
+    Bytes cutBytes = cut.bytes();
+    cutBytes.pop_back(); // ends before the long copy's length byte
+
+    struct Case {
+        const char* what;
+        Bytes stream;
+        std::size_t room;
+        PrsStatus status;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"copy before the start", earlyPadded, 4096, PrsStatus::BadDistance, 397},
+        {"copy past the room", tooLong.bytes(), 9100, PrsStatus::OutputOverrun, 9000},
+        {"data cut short", cutBytes, 20000, PrsStatus::InputOverrun, 9000},
+    };
+    for (const Case& c : cases) {
+        Bytes out(c.room, 0xEE);
+        const PrsResult r = PrsExpand(c.stream.data(), c.stream.size(), out.data(), out.size());
+        EXPECT_EQ(r.status, c.status) << c.what;
+        ASSERT_EQ(r.size, c.size) << c.what;
+        if (c.size >= prefix.size()) {
+            EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), out.begin())) << c.what;
+        }
+        EXPECT_EQ(Bytes(out.begin() + r.size, out.end()), Bytes(c.room - r.size, 0xEE)) << c.what;
+    }
+}
+
 TEST(PrsDecode, RefusalPrintsOneDiagnostic) {
     const Bytes literals = prstool::CompressLiterals(reinterpret_cast<const std::uint8_t*>("abcdefgh"), 8);
     Bytes out(4);
