@@ -61,12 +61,13 @@ inline void PrsCopyMatch(std::uint8_t* d, std::size_t distance, std::size_t leng
 // bytes: its copies move whole 16-byte blocks. The next command writes over
 // them; whatever is left past the last command is put back (see below).
 constexpr std::size_t kPrsOverwrite = 16;
-// The most one command of the fast loop writes from the output position: the
-// longest match and its over-write.
-constexpr std::size_t kPrsCommandSpan = 256 + kPrsOverwrite;
-// The most bytes of input one command of the fast loop reads from its read
-// position: a control byte and a literal run read as one 8-byte block.
-constexpr std::size_t kPrsCommandInput = 9;
+// The most one step of the fast loop writes from the output position: a run
+// of up to 7 literals, the longest match after it and its over-write.
+constexpr std::size_t kPrsCommandSpan = 7 + 256 + kPrsOverwrite;
+// The most bytes of input one step of the fast loop reads from its read
+// position: a control byte, a run of up to 7 literals, and a match's next
+// control byte and three bytes of its own.
+constexpr std::size_t kPrsCommandInput = 12;
 // The output the fast loop covers between two saves of what the buffer held.
 constexpr std::size_t kPrsStretch = 8192;
 
@@ -128,7 +129,8 @@ bool PrsExpandFast(PrsReader& r, std::uint8_t* destination, std::size_t cap, std
                 out += static_cast<std::size_t>(run);
                 control >>= run;
                 bitsLeft -= run;
-                continue;
+                // A run that stops inside the control byte stops at a match.
+                if (bitsLeft == 0) continue;
             }
             // The match's 0 bit, then its form bit.
             control >>= 1;
@@ -158,15 +160,22 @@ bool PrsExpandFast(PrsReader& r, std::uint8_t* destination, std::size_t cap, std
                 length = inWord ^ ((inWord ^ inByte) & (0 - ownByte));
                 pos += 2 + ownByte;
             } else {
+                // Two length bits, high one first.
                 unsigned bits = 0;
-                for (int i = 0; i < 2; ++i) {
-                    if (bitsLeft == 0) {
-                        control = in[pos++];
-                        bitsLeft = 8;
+                if (bitsLeft >= 2) [[likely]] {
+                    bits = (control & 1u) * 2 + ((control >> 1) & 1u);
+                    control >>= 2;
+                    bitsLeft -= 2;
+                } else {
+                    for (int i = 0; i < 2; ++i) {
+                        if (bitsLeft == 0) {
+                            control = in[pos++];
+                            bitsLeft = 8;
+                        }
+                        bits = bits * 2 + (control & 1u);
+                        control >>= 1;
+                        --bitsLeft;
                     }
-                    bits = bits * 2 + (control & 1u);
-                    control >>= 1;
-                    --bitsLeft;
                 }
                 length = 2 + bits;
                 distance = 256 - in[pos++];

@@ -185,7 +185,7 @@ TEST(PrsDecode, MatchesOfEveryNearDistanceAndBlockLengthExpandAsPlainCopies) {
         return b;
     }();
     for (const Bytes* stream : {&plain, &padded}) {
-        for (std::size_t spare : {0, 1, 15, 16, 17, 271, 272, 273, 600, 9000}) {
+        for (std::size_t spare : {0, 1, 15, 16, 17, 278, 279, 280, 600, 9000}) {
             Bytes out(p.expected.size() + spare, 0xEE);
             const PrsResult r = PrsExpand(stream->data(), stream->size(), out.data(), out.size());
             ASSERT_EQ(r.status, PrsStatus::Ok) << "spare " << spare;
