@@ -561,4 +561,10 @@ void AdxStream::Set3DPan(int x, int z) {
     core_->voice->pan3dZ = std::clamp(z, -128, 128);
 }
 
+AdxStream::Settings AdxStream::GetSettings() {
+    std::lock_guard<std::mutex> lock(SoundKitState().mixer.Mutex());
+    const MixVoice& v = *core_->voice;
+    return {v.attenuation, v.pitchCents, v.pan3dX, v.pan3dZ};
+}
+
 } // namespace Runix::Sound
