@@ -107,7 +107,58 @@ void kwSpriteEmit(const float* px, const float* py, float d, std::uint32_t colou
     kwFlushPrimitiveBatch();
 }
 
+// The open run of 2D sprites (kwBeginSprite2DRun): the quads gathered under the
+// state the first of them set up, joined by repeating the last vertex before each
+// quad and its own first (two empty triangles that keep every quad's winding).
+struct KwSprite2DRun {
+    static constexpr int kQuads = 64;
+    bool open = false;
+    int quads = 0, used = 0;
+    const KwTexList* list = nullptr;
+    std::int32_t texIndex = 0;
+    std::uint32_t flags = 0, colour = 0;
+    std::int32_t restoreMode = 0;
+    KwSpriteVertex vertices[kQuads * 6];
+
+    bool Takes(const KwTexList* l, std::int32_t index, std::uint32_t f, std::uint32_t c) const {
+        return open && quads > 0 && quads < kQuads && l == list && index == texIndex && f == flags && c == colour;
+    }
+    void Add(const float* px, const float* py, float d, std::uint32_t c, const KwSpriteCoords& k) {
+        const float u[4] = {k.u1, k.u1, k.u2, k.u2};
+        const float v[4] = {k.v1, k.v2, k.v1, k.v2};
+        const KwSpriteVertex first{px[0] * d, py[0] * d, d, c, u[0], v[0]};
+        if (quads > 0) {
+            vertices[used] = vertices[used - 1];
+            ++used;
+            vertices[used++] = first;
+        }
+        for (int i = 0; i < 4; ++i) vertices[used++] = {px[i] * d, py[i] * d, d, c, u[i], v[i]};
+        ++quads;
+    }
+    // Draws what is gathered and puts back the shader mode of before the run's first sprite.
+    void Flush() {
+        if (quads == 0) return;
+        if (kwBeginPrimitive(kKwPrimStrip, static_cast<std::uint32_t>(used))) {
+            for (int i = 0; i < used; ++i) kwWriteVertex(&vertices[i]);
+            kwFlushPrimitiveBatch();
+        }
+        quads = used = 0;
+        kwSetShaderMode(restoreMode);
+    }
+};
+KwSprite2DRun kwSpriteRun;
+
 } // namespace
+
+void kwBeginSprite2DRun() {
+    kwSpriteRun.Flush();
+    kwSpriteRun.open = true;
+}
+
+void kwEndSprite2DRun() {
+    kwSpriteRun.Flush();
+    kwSpriteRun.open = false;
+}
 
 // ---- Texture context --------------------------------------------------------------
 
@@ -217,14 +268,10 @@ void kwSet2DScreenTransform() {
 
 // ---- Sprites ----------------------------------------------------------------------
 
-void kwDrawSprite2D(int frame, const KwSprite* sprite, float z, std::uint32_t flags) {
-    if (!sprite || !sprite->anim || frame < 0) return;
-    const KwTexAnim& e = sprite->anim[frame];
-    const std::int32_t previousMode = KwShaderModeCurrent;
-    kwSetShaderMode(0);
-    kwSelectContextTexture(sprite->texList, e.texIndex);
-    const std::uint32_t colour = kwSpriteColour(flags);
+namespace {
 
+// The screen transform and blend state of a 2D sprite of the context's current texture.
+void kwSpriteDraw2DState(std::uint32_t flags) {
     kwSet2DScreenTransform();
     // Sprites never repeat their frame: clamp while the texture is bound.
     kwSamplerOverride.flags[0] = kwSamplerOverride.flags[1] = 1;
@@ -236,6 +283,23 @@ void kwDrawSprite2D(int frame, const KwSprite* sprite, float z, std::uint32_t fl
         kwApplyTextureBlendOpaque();
     }
     kwSamplerOverride.flags[0] = kwSamplerOverride.flags[1] = 0;
+}
+
+} // namespace
+
+void kwDrawSprite2D(int frame, const KwSprite* sprite, float z, std::uint32_t flags) {
+    if (!sprite || !sprite->anim || frame < 0) return;
+    const KwTexAnim& e = sprite->anim[frame];
+    const std::uint32_t colour = kwSpriteColour(flags);
+    // In a run, a sprite like the gathered ones joins them under the state already set.
+    const bool joins = kwSpriteRun.Takes(sprite->texList, e.texIndex, flags, colour);
+    if (!joins) kwSpriteRun.Flush();
+    const std::int32_t previousMode = KwShaderModeCurrent;
+    if (!joins) {
+        kwSetShaderMode(0);
+        kwSelectContextTexture(sprite->texList, e.texIndex);
+        kwSpriteDraw2DState(flags);
+    }
 
     const KwSpriteCoords c = kwSpriteCoordsOf(e, flags);
     const KwScreenValues& sv = kwScreenValues();
@@ -249,6 +313,17 @@ void kwDrawSprite2D(int frame, const KwSprite* sprite, float z, std::uint32_t fl
         py[i] = sprite->position.y + k.dy[i];
     }
     const float d = z < -1.0f ? z : -1.0f;
+    if (kwSpriteRun.open) {
+        if (!joins) {
+            kwSpriteRun.list = sprite->texList;
+            kwSpriteRun.texIndex = e.texIndex;
+            kwSpriteRun.flags = flags;
+            kwSpriteRun.colour = colour;
+            kwSpriteRun.restoreMode = previousMode;
+        }
+        kwSpriteRun.Add(px, py, d, colour, c);
+        return;
+    }
     kwSpriteEmit(px, py, d, colour, c);
     kwSetShaderMode(previousMode);
 }

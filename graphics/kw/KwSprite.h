@@ -66,6 +66,13 @@ inline constexpr std::uint32_t kKwSpriteTranslucent2D = 0x40u;  // 2D only
 // shader mode is restored afterwards. A null sprite or table draws nothing; a
 // frame whose texture is missing is drawn untextured in its colour.
 void kwDrawSprite2D(int frame, const KwSprite* sprite, float z, std::uint32_t flags);
+// A run of 2D sprites: from Begin to End, consecutive kwDrawSprite2D calls of one
+// texture list, texture, flags and colour go out as one joined strip (up to 64
+// quads), in their order, so they cover the same pixels as one draw each. The
+// caller draws nothing else and changes no draw state inside the run; End draws
+// what is still gathered. Runs do not nest.
+void kwBeginSprite2DRun();
+void kwEndSprite2DRun();
 // Draws frame n at the sprite's position moved by the top matrix, scaled by
 // the perspective of its depth. Leaves shader mode 0 selected.
 void kwDrawSprite3D(int frame, const KwSprite* sprite, std::uint32_t flags);

@@ -5,7 +5,6 @@
 
 struct DeferredFreeNode {
     void* block;
-    std::int32_t framesLeft;
     DeferredFreeNode* next;
     void (*release)(void*); // how the block is freed (std::free unless given)
 };

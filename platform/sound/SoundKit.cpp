@@ -48,6 +48,9 @@ struct AdxStream::Core {
 
 namespace {
 
+// How long the decode thread sleeps when a pass found nothing to do.
+constexpr std::chrono::milliseconds kDecodePoll{4};
+
 struct KitState {
     int kitUsers = 0;
     int movieUsers = 0;
@@ -69,6 +72,11 @@ struct KitState {
     std::atomic<bool> decodeRun{false};
     std::mutex wakeMutex;
     std::condition_variable wake;
+    // When the server last nudged the decode thread (main thread only).
+    std::chrono::steady_clock::time_point lastNudge{};
+    // The decode thread's own scratch, kept between passes so a pass allocates nothing.
+    std::vector<std::shared_ptr<AdxStream::Core>> passStreams;
+    std::vector<float> passBuffer;
 
     // AFS partitions (main thread; copied into a stream at start).
     struct Partition {
@@ -178,17 +186,18 @@ std::unique_ptr<ByteSource> SoundKitOpenSource(const AdxStream::Core& c) {
 // into every voice with room. Returns whether any work was done.
 bool SoundKitDecodePass() {
     auto& k = SoundKitState();
-    std::vector<std::shared_ptr<AdxStream::Core>> streams;
+    auto& streams = k.passStreams;
     {
         std::lock_guard<std::mutex> lock(k.mixer.Mutex());
-        streams = k.streams;
+        streams.assign(k.streams.begin(), k.streams.end());
     }
     bool worked = false;
     constexpr std::size_t kChunk = 2048;
-    std::vector<float> buffer(kChunk * 2);
+    auto& buffer = k.passBuffer;
+    buffer.resize(kChunk * 2);
     for (auto& c : streams) {
         std::lock_guard<std::mutex> busy(c->decodeMutex);
-        // Snapshot what this stream wants.
+        // Snapshot what this stream wants; the source only when it is to be (re)opened.
         uint64_t gen;
         AdxStream::Core request;
         std::size_t room = 0;
@@ -196,13 +205,15 @@ bool SoundKitDecodePass() {
             std::lock_guard<std::mutex> lock(k.mixer.Mutex());
             if (c->removed) continue;
             gen = c->generation;
-            request.kind = c->kind;
-            request.path = c->path;
-            request.data = c->data;
-            request.dataSize = c->dataSize;
-            request.sliceOffset = c->sliceOffset;
-            request.sliceSize = c->sliceSize;
-            request.loopWhole = c->loopWhole;
+            if (c->decoderGeneration != gen) {
+                request.kind = c->kind;
+                request.path = c->path;
+                request.data = c->data;
+                request.dataSize = c->dataSize;
+                request.sliceOffset = c->sliceOffset;
+                request.sliceSize = c->sliceSize;
+                request.loopWhole = c->loopWhole;
+            }
             room = c->voice->FreeFrames();
         }
         if (c->decoderGeneration != gen) {
@@ -255,6 +266,7 @@ bool SoundKitDecodePass() {
         }
         // "Decoding ended" is reported by GetStatus once only the tail is left to play.
     }
+    streams.clear(); // a removed stream's core is not kept alive until the next pass
     return worked;
 }
 
@@ -263,7 +275,7 @@ void SoundKitDecodeLoop() {
     while (k.decodeRun.load(std::memory_order_acquire)) {
         if (SoundKitDecodePass()) continue;
         std::unique_lock<std::mutex> lock(k.wakeMutex);
-        k.wake.wait_for(lock, std::chrono::milliseconds(4));
+        k.wake.wait_for(lock, kDecodePoll);
     }
 }
 
@@ -341,9 +353,16 @@ void ShutDown() {
 void ServerStep(uint32_t& lastServerTick) {
     auto& k = SoundKitState();
     if (lastServerTick == k.serverTick) {
-        // The kit's server: streaming runs on its own thread, so this only nudges it.
+        // The kit's server: streaming runs on its own thread, so this only nudges it. The
+        // thread polls by itself every few milliseconds and every start wakes it, so a
+        // nudge within one poll interval of the last adds nothing but a wake-up: a game
+        // running far faster than real time would pay one per frame.
         ++k.serverRuns;
-        SoundKitWakeDecoder();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - k.lastNudge >= kDecodePoll) {
+            k.lastNudge = now;
+            SoundKitWakeDecoder();
+        }
         ++k.serverTick;
     }
     lastServerTick = k.serverTick;
@@ -540,6 +559,12 @@ void AdxStream::Set3DPan(int x, int z) {
     std::lock_guard<std::mutex> lock(SoundKitState().mixer.Mutex());
     core_->voice->pan3dX = std::clamp(x, -128, 128);
     core_->voice->pan3dZ = std::clamp(z, -128, 128);
+}
+
+AdxStream::Settings AdxStream::GetSettings() {
+    std::lock_guard<std::mutex> lock(SoundKitState().mixer.Mutex());
+    const MixVoice& v = *core_->voice;
+    return {v.attenuation, v.pitchCents, v.pan3dX, v.pan3dZ};
 }
 
 } // namespace Runix::Sound

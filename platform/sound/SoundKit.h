@@ -103,6 +103,11 @@ public:
     void SetOutPan(int channel, int pan);         // -15 .. 15
     void SetPitch(int semitones, int cents);
     void Set3DPan(int x, int z);                  // -128 .. 128
+    // What the setters above left on the voice (tests and diagnostics).
+    struct Settings {
+        int attenuation = 0, pitchCents = 0, pan3dX = 0, pan3dZ = 0;
+    };
+    Settings GetSettings();
 
     struct Core;
 private:

@@ -94,6 +94,7 @@ void GuageBar(KwSprite& sprite, KwTexAnim& frame, float x, float length, bool re
         SetConstantMaterialColor(1.0f, 0.0f, 0.0f, 1.0f);
     const float start = x - 8.0f, z = GuageZ + 0.01f;
     constexpr std::uint32_t flags = kKwSpriteTranslucent | kKwSpriteMaterialColour;
+    kwBeginSprite2DRun();
     if (length <= 16.0f) {
         frame.width = static_cast<std::int16_t>(length);
         GuageCell(sprite, frame, start - length, GuageY, 0, z, flags);
@@ -108,6 +109,7 @@ void GuageBar(KwSprite& sprite, KwTexAnim& frame, float x, float length, bool re
         // The last cell overlaps the one before so the bar spans the length exactly.
         GuageCell(sprite, frame, at - remaining, GuageY, 0, z, flags);
     }
+    kwEndSprite2DRun();
     SetConstantMaterialColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -169,6 +171,8 @@ void BossPowerGuageDisp(Task* task) {
     kwSetAlphaBlend(1, 4, 5);
     KwTexAnim frame = {16, 16, 8, 8, 0, 0, 256, 256, 0, 0};
     KwSprite sprite = {{x, GuageY, GuageZ}, 1.0f, 1.0f, 0, &BossPowerGuageTexList, &frame};
+    // The frame's repeated cells go out as joined runs.
+    kwBeginSprite2DRun();
     if (g.w->mode <= 2) {
         const int n = static_cast<int>(2.0f * g.maximum() + 2.0f);
         for (int i = 0; i < n; ++i) {
@@ -180,6 +184,7 @@ void BossPowerGuageDisp(Task* task) {
     }
     for (int i = 0; i < 5; ++i)
         GuageCell(sprite, frame, x - 16.0f * static_cast<float>(i), GuageY + 16.0f, 10 - i, GuageZ, kKwSpriteTranslucent);
+    kwEndSprite2DRun();
     if ((g.w->mode == 1 || g.w->mode == 2) && g.length() >= 0.0f)
         GuageBar(sprite, frame, x, g.length(), g.w->mode == 2 && g.length() <= 32.0f);
     EffFogSwitch(true);

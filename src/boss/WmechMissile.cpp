@@ -148,9 +148,9 @@ void LaunchBurstExec(Task* task) {
 
 // ---- Missile smoke ----
 
-void SmokeQuad(float half, bool upright, float length, float v0, float v1) {
+// One smoke quad's four strip corners.
+void SmokeQuad(KwTexturedVertex* q, float half, bool upright, float length, float v0, float v1) {
     const std::uint32_t c = 0xFFFFFFFFu;
-    KwTexturedVertex q[4];
     if (upright) {
         q[0] = {0.0f, half, 0.0f, 0.0f, v0, c};
         q[1] = {0.0f, -half, 0.0f, 0.0f, v1, c};
@@ -162,7 +162,18 @@ void SmokeQuad(float half, bool upright, float length, float v0, float v1) {
         q[2] = {-half, 0.0f, length, 1.0f, v0, c};
         q[3] = {half, 0.0f, length, 1.0f, v1, c};
     }
-    kwDrawTexturedStrip(q, 4);
+}
+
+// The flat and the upright quad of a trail as one strip: the second joined by
+// repeating the first's last corner and its own first, two empty triangles that
+// keep its winding. One draw in place of two, each with its own state setup.
+void SmokeCross(float half, float length, float v0, float v1) {
+    KwTexturedVertex strip[10];
+    SmokeQuad(strip, half, false, length, v0, v1);
+    SmokeQuad(strip + 6, half, true, length, v0, v1);
+    strip[4] = strip[3];
+    strip[5] = strip[6];
+    kwDrawTexturedStrip(strip, 10);
 }
 
 } // namespace
@@ -279,8 +290,7 @@ void WmechMSmokeDisp(Task* task) {
     kwRotateMatrixX(m, w->rotation[0]);
     const int row = std::min(static_cast<int>(0.8f * static_cast<float>(w->timer)), MissileSmokeRows - 1);
     const float v0 = static_cast<float>(row) / MissileSmokeRows, v1 = static_cast<float>(row + 1) / MissileSmokeRows;
-    SmokeQuad(0.6f, false, w->scale.x, v0, v1);
-    SmokeQuad(0.6f, true, w->scale.x, v0, v1);
+    SmokeCross(0.6f, w->scale.x, v0, v1);
     kwPopMatrixStack();
     EffFogSwitch(true);
 }

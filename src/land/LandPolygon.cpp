@@ -475,10 +475,68 @@ void LandGatherNear(float x, float y, float z, float r) {
     }
 }
 
+namespace {
+
+// A small map from a model key to the first value given for it, rebuilt for each
+// build: the build asks each candidate for its cache node and each node for its
+// candidate, which as two nested scans cost candidates x nodes every frame.
+template <int Slots>
+struct LandKeyMap {
+    static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+    const KwObject* keys[Slots];
+    std::uintptr_t values[Slots];
+    std::uint32_t stamps[Slots] = {};
+    std::uint32_t stamp = 0;
+
+    void Clear() {
+        if (++stamp == 0) {
+            std::memset(stamps, 0, sizeof stamps);
+            stamp = 1;
+        }
+    }
+    static std::uint32_t SlotOf(const KwObject* key) {
+        const auto bits = reinterpret_cast<std::uintptr_t>(key);
+        return static_cast<std::uint32_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots - 1);
+    }
+    // Keeps the first value given for a key.
+    void AddFirst(const KwObject* key, std::uintptr_t value) {
+        for (std::uint32_t i = SlotOf(key);; i = (i + 1) & (Slots - 1)) {
+            if (stamps[i] != stamp) {
+                stamps[i] = stamp;
+                keys[i] = key;
+                values[i] = value;
+                return;
+            }
+            if (keys[i] == key) return;
+        }
+    }
+    bool Find(const KwObject* key, std::uintptr_t* value) const {
+        for (std::uint32_t i = SlotOf(key);; i = (i + 1) & (Slots - 1)) {
+            if (stamps[i] != stamp) return false;
+            if (keys[i] == key) {
+                *value = values[i];
+                return true;
+            }
+        }
+    }
+};
+static_assert(LandCacheNodePoolSize * 4 <= 1024, "the node map stays sparse");
+LandKeyMap<1024> LandBuildNodes;  // key -> its first node in the cache list
+LandKeyMap<LandCandidateMax * 2> LandBuildCandidates;    // root -> the flags of its first candidate
+
+} // namespace
+
 void LandPolyBuild() {
     LandEnsurePools();
     LandNearSetup();
     if (!LandCandidates) return;
+
+    LandBuildNodes.Clear();
+    for (LandModelCacheNode* n = LandCacheHead; n; n = n->next)
+        if (n->key) LandBuildNodes.AddFirst(n->key, reinterpret_cast<std::uintptr_t>(n));
+    LandBuildCandidates.Clear();
+    for (int i = 0; i < LandCandidateCountValue; ++i)
+        if (LandCandidates[i].root) LandBuildCandidates.AddFirst(LandCandidates[i].root, LandCandidates[i].flags);
 
     KwObject* convert[LandCacheNodePoolSize];
     std::uint32_t convertFlags[LandCacheNodePoolSize];
@@ -487,7 +545,8 @@ void LandPolyBuild() {
     for (int i = 0; i < scan && convertCount < LandCacheNodePoolSize; ++i) {
         const LandCandidate& c = LandCandidates[i];
         if (!c.root) continue;
-        if (!(c.flags & LandFlagMoving) && LandFindNode(c.root)) continue;
+        std::uintptr_t found = 0;
+        if (!(c.flags & LandFlagMoving) && LandBuildNodes.Find(c.root, &found)) continue;
         bool already = false;
         for (int k = 0; k < convertCount && !already; ++k) already = convert[k] == c.root;
         if (already) continue;
@@ -500,14 +559,8 @@ void LandPolyBuild() {
         while (node) {
             LandModelCacheNode* next = node->next;
             bool keep = false;
-            if (node->key) {
-                for (int i = 0; i < LandCandidateCountValue; ++i) {
-                    if (LandCandidates[i].root == node->key) {
-                        keep = !(LandCandidates[i].flags & LandFlagMoving);
-                        break;
-                    }
-                }
-            }
+            std::uintptr_t flags = 0;
+            if (node->key && LandBuildCandidates.Find(node->key, &flags)) keep = !(flags & LandFlagMoving);
             if (!keep) LandDropNode(node);
             node = next;
         }

@@ -66,13 +66,26 @@ public:
         default: return 0;
         }
     }
+    // Hands the volume, pitch and pan over to the stream. Runs for every player every
+    // frame, so only what changed since the last hand-over goes to the kit (each
+    // setting takes the mixer's lock; a start or stop keeps them).
     void Update() {
         if (!stream_) return;
-        // The kit's level is a fraction of full scale; our mixer cannot go above it.
-        stream_->SetOutVolume(Runix::Sound::VolumeToAttenuation(volume_));
-        stream_->SetPitch(0, int(std::lround(pitch_)));
-        const double rad = double(pan_) * M_PI / 180.0;
-        stream_->Set3DPan(int(std::lround(std::sin(rad) * 128.0)), int(std::lround(std::cos(rad) * 128.0)));
+        if (!handed_ || volume_ != handedVolume_) {
+            // The kit's level is a fraction of full scale; our mixer cannot go above it.
+            stream_->SetOutVolume(Runix::Sound::VolumeToAttenuation(volume_));
+            handedVolume_ = volume_;
+        }
+        if (!handed_ || pitch_ != handedPitch_) {
+            stream_->SetPitch(0, int(std::lround(pitch_)));
+            handedPitch_ = pitch_;
+        }
+        if (!handed_ || pan_ != handedPan_) {
+            const double rad = double(pan_) * M_PI / 180.0;
+            stream_->Set3DPan(int(std::lround(std::sin(rad) * 128.0)), int(std::lround(std::cos(rad) * 128.0)));
+            handedPan_ = pan_;
+        }
+        handed_ = true;
     }
     // Drops the cue sheet it points at (the sheet's data is about to go).
     void ForgetSheet(const SoundCueSheet* sheet) {
@@ -94,6 +107,7 @@ public:
         v.paused = paused_;
         v.status = Status();
         v.starts = starts_;
+        if (stream_) v.stream = stream_->GetSettings();
         return v;
     }
 
@@ -110,6 +124,12 @@ private:
     float sendLevel_ = 0.0f;
     bool paused_ = false;
     int starts_ = 0;
+    // What the last Update handed to the stream (a NaN never compares equal, so it is
+    // handed over again each time, as before).
+    bool handed_ = false;
+    float handedVolume_ = 0.0f;
+    float handedPitch_ = 0.0f;
+    float handedPan_ = 0.0f;
 };
 
 namespace {

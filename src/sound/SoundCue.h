@@ -6,6 +6,7 @@
 // sixteen channels of the event sound sequence. Each player is a stream player of
 // the kit (AdxStream) started on the cue's ADX data in the loaded cue sheet.
 // Main thread only.
+#include "platform/sound/SoundKit.h"
 #include "src/sound/CueSheet.h"
 
 #include <cstddef>
@@ -108,5 +109,6 @@ struct SoundCuePlayerView {
     bool paused = false;
     int status = 0;           // 0 stopped, 1 preparing, 2 playing
     int starts = 0;           // starts since the manager was made
+    Runix::Sound::AdxStream::Settings stream; // what the kit's stream was handed
 };
 SoundCuePlayerView SoundCueInspect(int player);

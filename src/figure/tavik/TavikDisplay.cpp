@@ -434,11 +434,16 @@ void NoctelLatePass(Task* task) {
     if (!work || !tw || TavikCulled(work, tw)) return;
     const int row = tw->motion.currentRow;
     if (tw->modelKind == TavikKindRival && PlayerSlotModel(92) && row >= 8 && row <= 10 && kwPushMatrixStack()) {
+        // The flames are the rival's own models, textured from its list like its
+        // attachments: the late pass runs after other tasks changed the current list.
+        KwTexList* previous = kwCurrentTextureList();
+        if (tw->modelTextures) kwSetTextureList(tw->modelTextures);
         const int odd = GameFrameCount & 1 ? 0 : 1;
         TavikDrawAt(SaveG, 92 + odd, true);
         TavikDrawAt(SaveF, 96 + odd, true);
         TavikDrawAt(SaveI, 94 + odd, true);
         TavikDrawAt(SaveH, 98 + odd, true);
+        kwSetTextureList(previous);
         kwPopMatrixStack();
     }
     const int action = work->mode;

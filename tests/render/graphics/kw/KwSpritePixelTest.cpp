@@ -147,5 +147,47 @@ TEST_F(SpritePixels, Sprite3DShrinksWithDistance) {
     EXPECT_TRUE(Blue(28, 24)) << Row(24);
 }
 
+TEST_F(SpritePixels, ARunOfSpritesCoversTheSamePixelsAsOneDrawEach) {
+    // Overlapping sprites in screen order, alike ones in a row and changes of flags
+    // between them: the run must keep their order and their pixels.
+    struct Cell { float x, y; std::uint32_t flags; };
+    const Cell cells[] = {{100, 100, 0}, {140, 100, 0}, {180, 100, 0}, {200, 110, kKwSpriteFlipU},
+                          {240, 110, kKwSpriteFlipU}, {260, 120, 0}, {300, 300, kKwSpriteTranslucent},
+                          {330, 300, kKwSpriteTranslucent}, {360, 300, kKwSpriteFlipU}};
+    KwSprite small = sprite_;
+    small.scaleX = small.scaleY = 0.25f;
+    auto drawAll = [&] {
+        for (const Cell& c : cells) {
+            small.position = {c.x, c.y, 0.0f};
+            kwDrawSprite2D(0, &small, 0.0f, c.flags);
+        }
+    };
+    auto frame = [&] {
+        std::vector<Rgba> pixels;
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x) pixels.push_back(ctx_.Pixel(x, y));
+        return pixels;
+    };
+    Clear();
+    drawAll();
+    const std::vector<Rgba> single = frame();
+    Clear();
+    kwBeginSprite2DRun();
+    drawAll();
+    kwEndSprite2DRun();
+    EXPECT_EQ(frame(), single) << Row(11) << "\n" << Row(30);
+    EXPECT_TRUE(Blue(20, 11)) << "the second flipped sprite over the first: " << Row(11);
+
+    // A sprite after the run is drawn on its own, with its own state.
+    Clear();
+    kwBeginSprite2DRun();
+    drawAll();
+    kwEndSprite2DRun();
+    small.position = {500, 400, 0.0f};
+    kwDrawSprite2D(0, &small, 0.0f, kKwSpriteFlipU);
+    EXPECT_TRUE(Blue(48, 40)) << Row(40);
+    EXPECT_TRUE(Red(52, 40)) << Row(40);
+}
+
 } // namespace
 } // namespace kwspritepixeltest

@@ -1,5 +1,6 @@
 #include "tests/support/SoundTestFixture.h"
 
+#include "platform/sound/StreamVoice.h"
 #include "src/score/Score.h"
 #include "src/task/Task.h"
 #include "tests/support/PlayerSupport.h"
@@ -339,19 +340,34 @@ TEST_F(SeSlotTest, RingSoundPlaysAtThePlayer) {
 TEST_F(SeSlotTest, CommandRecordsTurnIntoPlayerSettings) {
     struct Case { int volume; float expected; };
     const Case cases[] = {{0, 0.65f}, {-128, 0.0f}, {127, (127 / 256.0f + 0.5f) * 1.3f}, {-64, 0.325f}};
+    // Each frame hands the kit's stream what changed, and only that: the stream
+    // follows every step, back to an earlier value too.
     for (const auto& c : cases) {
         SoundCueVolume(3, c.volume);
         SoundCueFrame();
         EXPECT_NEAR(SoundCueInspect(3).volume, c.expected, 1e-5) << c.volume;
+        EXPECT_EQ(SoundCueInspect(3).stream.attenuation, Runix::Sound::VolumeToAttenuation(c.expected)) << c.volume;
     }
+    SoundCueVolume(3, 0);
+    SoundCueFrame();
+    EXPECT_EQ(SoundCueInspect(3).stream.attenuation, Runix::Sound::VolumeToAttenuation(0.65f));
     SoundCuePan(-64, 3);
     SoundCuePitch(8192, 3);
     SoundCueFrame();
     EXPECT_NEAR(SoundCueInspect(3).panAngle, -30.0f, 1e-4);
     EXPECT_NEAR(SoundCueInspect(3).panSpread, 30.0f / 90.0f, 1e-4);
     EXPECT_NEAR(SoundCueInspect(3).pitchCents, 100.0f, 1e-4);
+    EXPECT_EQ(SoundCueInspect(3).stream.pitchCents, 100);
+    EXPECT_EQ(SoundCueInspect(3).stream.pan3dX, -64);
+    EXPECT_EQ(SoundCueInspect(3).stream.pan3dZ, 111);
+    SoundCueStart(3, 0, 0); // a start keeps what was handed over
+    SoundCueFrame();
+    EXPECT_EQ(SoundCueInspect(3).stream.pitchCents, 100);
+    EXPECT_EQ(SoundCueInspect(3).stream.pan3dX, -64);
     SoundMonoToggle();
     EXPECT_NEAR(SoundCueInspect(3).panAngle, 0.0f, 1e-6) << "mono centres every player at once";
+    EXPECT_EQ(SoundCueInspect(3).stream.pan3dX, 0);
+    EXPECT_EQ(SoundCueInspect(3).stream.pan3dZ, 128);
     SoundCuePan(-64, 3);
     SoundCueFrame();
     EXPECT_NEAR(SoundCueInspect(3).panAngle, 0.0f, 1e-6);
