@@ -270,9 +270,30 @@ struct KwWorldForms {
     }
 };
 
+// Bit for bit, a word pair at a time: no library call on the draw path.
+bool KwSameWords(const void* a, const void* b, std::size_t floats) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    std::uint64_t diff = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= floats; i += 2) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + 4 * i, sizeof u);
+        std::memcpy(&v, y + 4 * i, sizeof v);
+        diff |= u ^ v;
+    }
+    if (i < floats) {
+        std::uint32_t u, v;
+        std::memcpy(&u, x + 4 * i, sizeof u);
+        std::memcpy(&v, y + 4 * i, sizeof v);
+        diff |= u ^ v;
+    }
+    return diff == 0;
+}
+
 bool KwWorldIsIdentity(const KwMatrix44& m) {
     static const KwMatrix44 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    return std::memcmp(&m, &kIdentity, sizeof m) == 0;
+    return KwSameWords(&m, &kIdentity, 16);
 }
 
 } // namespace
@@ -290,7 +311,7 @@ void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
         if (!identity.valid) identity.Make(*matrix);
         forms = &identity;
     } else {
-        if (!last.valid || std::memcmp(&last.world, matrix, sizeof(KwMatrix44)) != 0) last.Make(*matrix);
+        if (!last.valid || !KwSameWords(&last.world, matrix, 16)) last.Make(*matrix);
         forms = &last;
     }
     if (KwRendererDevice) {
@@ -355,9 +376,7 @@ void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, f
     if (p && KwRendererDevice && (r->channelsWritten & (1u << k))) {
         const float now[9] = {materialSource, ambientSource, attenuation, enable, diffuseFunction,
                               mask[0],        mask[1],       mask[2],     mask[3]};
-        const std::size_t compared = enabled ? 9 : 1;
-        if (std::memcmp(&p[3], &enable, sizeof(float)) == 0 && std::memcmp(p, now, compared * sizeof(float)) == 0)
-            return;
+        if (enabled ? KwSameWords(p, now, 9) : (KwSameWords(&p[3], &enable, 1) && KwSameWords(p, now, 1))) return;
     }
     if (p) {
         p[0] = materialSource;
