@@ -13,6 +13,8 @@
 #include "graphics/kw/KwObjectTree.h"
 #include "graphics/kw/KwRenderer.h"
 
+#include <type_traits>
+
 namespace {
 
 constexpr std::uint32_t kKwBasicDrawViewCulling = 1u << 8;
@@ -30,15 +32,15 @@ struct KwBasicDrawVertex {
     std::uint32_t colour;
     float uv[2];
 };
+// Format 4's record: the first 28 bytes of the textured one.
+struct KwBasicDrawVertexPNC {
+    float p[3];
+    float n[3];
+    std::uint32_t colour;
+};
+static_assert(sizeof(KwBasicDrawVertex) == 36 && sizeof(KwBasicDrawVertexPNC) == 28);
 constexpr int kKwBasicFormatUntextured = 4;
 constexpr int kKwBasicFormatTextured = 11;
-
-bool KwBasicDrawTranslucent(const KwBasicMeshSet& set, std::uint32_t entries, std::uint32_t materialColour) {
-    if (!set.colours) return (materialColour >> 24) < 0xFFu;
-    for (std::uint32_t i = 0; i < entries; ++i)
-        if ((set.colours[i] >> 24) < 0xFFu) return true;
-    return false;
-}
 
 // Per-index entries of a set: what the walk counts for its last polygon.
 std::uint32_t KwBasicDrawEntries(const KwBasicMeshSet& set) {
@@ -50,12 +52,68 @@ std::uint32_t KwBasicDrawEntries(const KwBasicMeshSet& set) {
     return entries;
 }
 
+bool KwBasicDrawTranslucent(const KwBasicMeshSet& set, std::uint32_t materialColour) {
+    if (!set.colours) return (materialColour >> 24) < 0xFFu;
+    const std::uint32_t entries = KwBasicDrawEntries(set);
+    for (std::uint32_t i = 0; i < entries; ++i)
+        if ((set.colours[i] >> 24) < 0xFFu) return true;
+    return false;
+}
+
+// The set's polygons into the batch, each a strip whose vertices go in as
+// one copy while the batch's stride is the record's.
+template <class Record>
+void KwBasicDrawPolygons(const KwBasicModel& model, const KwBasicMeshSet& set, bool vertexColours) {
+    const auto points = static_cast<std::uint32_t>(model.pointCount > 0 ? model.pointCount : 0);
+    const bool bulk = kwCurrentVertexStride() == sizeof(Record);
+    constexpr std::uint32_t kRun = 32;
+    Record run[kRun];
+    kwForEachBasicPolygon(set, [&](const KwBasicPolygon& polygon) {
+        if (polygon.count < 3) return true;
+        for (std::uint32_t v = 0; v < polygon.count; ++v) {
+            if (polygon.indices[v] >= points) {
+                ++kwBasicDrawCount.skippedPolygons;
+                return true;
+            }
+        }
+        ++kwBasicDrawCount.polygons;
+        const auto n = static_cast<std::int16_t>(polygon.count);
+        kwBeginStrip(polygon.reversed ? static_cast<std::int16_t>(-n) : n);
+        std::uint32_t held = 0;
+        for (std::uint32_t v = 0; v < polygon.count; ++v) {
+            const std::uint16_t index = polygon.indices[v];
+            const std::uint32_t entry = polygon.first + v;
+            const KwVector& p = model.points[index];
+            const KwVector normal = model.normals ? model.normals[index] : KwVector{0.0f, 0.0f, 0.0f};
+            Record& out = run[held];
+            out.p[0] = p.x;
+            out.p[1] = p.y;
+            out.p[2] = p.z;
+            out.n[0] = normal.x;
+            out.n[1] = normal.y;
+            out.n[2] = normal.z;
+            out.colour = vertexColours ? set.colours[entry] : 0xFFFFFFFFu;
+            if constexpr (std::is_same_v<Record, KwBasicDrawVertex>) {
+                out.uv[0] = set.uvs[entry].u / 255.0f;
+                out.uv[1] = set.uvs[entry].v / 255.0f;
+            }
+            if (!bulk) {
+                kwWriteVertex(&out);
+            } else if (++held == kRun) {
+                kwWriteVertices(run, held);
+                held = 0;
+            }
+        }
+        if (held) kwWriteVertices(run, held);
+        return true;
+    });
+}
+
 void KwBasicDrawMeshSet(const KwBasicModel& model, const KwBasicMeshSet& set) {
     ++kwBasicDrawCount.meshSets;
     const KwBasicMaterial* material = kwBasicMeshSetMaterial(model, set);
     const std::uint32_t diffuse = material ? material->diffuse : 0xFFFFFFFFu;
     const bool vertexColours = set.colours != nullptr;
-    const std::uint32_t entries = KwBasicDrawEntries(set);
 
     bool textured = false;
     if (set.uvs && material)
@@ -69,7 +127,7 @@ void KwBasicDrawMeshSet(const KwBasicModel& model, const KwBasicMeshSet& set) {
     }
     kwSetMaterialColor(4, diffuse);
     kwSetModelLighting(model.normals != nullptr, vertexColours, false);
-    if (KwBasicDrawTranslucent(set, entries, diffuse)) {
+    if (KwBasicDrawTranslucent(set, diffuse)) {
         kwSetAlphaBlend(1, kKwBasicBlendSource, kKwBasicBlendDestination);
         kwSetTranslucentDepthState();
     } else {
@@ -78,33 +136,10 @@ void KwBasicDrawMeshSet(const KwBasicModel& model, const KwBasicMeshSet& set) {
     }
     kwSelectVertexFormat(textured ? kKwBasicFormatTextured : kKwBasicFormatUntextured);
 
-    const auto points = static_cast<std::uint32_t>(model.pointCount > 0 ? model.pointCount : 0);
-    kwForEachBasicPolygon(set, [&](const KwBasicPolygon& polygon) {
-        if (polygon.count < 3) return true;
-        for (std::uint32_t v = 0; v < polygon.count; ++v) {
-            if (polygon.indices[v] >= points) {
-                ++kwBasicDrawCount.skippedPolygons;
-                return true;
-            }
-        }
-        ++kwBasicDrawCount.polygons;
-        const auto n = static_cast<std::int16_t>(polygon.count);
-        kwBeginStrip(polygon.reversed ? static_cast<std::int16_t>(-n) : n);
-        for (std::uint32_t v = 0; v < polygon.count; ++v) {
-            const std::uint16_t index = polygon.indices[v];
-            const std::uint32_t entry = polygon.first + v;
-            const KwVector& p = model.points[index];
-            const KwVector normal = model.normals ? model.normals[index] : KwVector{0.0f, 0.0f, 0.0f};
-            KwBasicDrawVertex out{{p.x, p.y, p.z}, {normal.x, normal.y, normal.z},
-                                  vertexColours ? set.colours[entry] : 0xFFFFFFFFu, {0.0f, 0.0f}};
-            if (textured) {
-                out.uv[0] = set.uvs[entry].u / 255.0f;
-                out.uv[1] = set.uvs[entry].v / 255.0f;
-            }
-            kwWriteVertex(&out);
-        }
-        return true;
-    });
+    if (textured)
+        KwBasicDrawPolygons<KwBasicDrawVertex>(model, set, vertexColours);
+    else
+        KwBasicDrawPolygons<KwBasicDrawVertexPNC>(model, set, vertexColours);
     // Each mesh set is one device draw, before the next set changes its state.
     kwFlushPrimitiveBatch();
 }

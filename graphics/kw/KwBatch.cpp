@@ -326,7 +326,18 @@ void kwWriteVertex(const void* vertex) {
         kwBatchOverflow(s);
         return;
     }
-    std::memcpy(kwBatch.buffer + kwBatch.writeOffset, vertex, s);
+    // The standard formats' sizes copy at a fixed size, without a library call.
+    std::uint8_t* to = kwBatch.buffer + kwBatch.writeOffset;
+    switch (s) {
+    case 12: std::memcpy(to, vertex, 12); break;
+    case 16: std::memcpy(to, vertex, 16); break;
+    case 20: std::memcpy(to, vertex, 20); break;
+    case 24: std::memcpy(to, vertex, 24); break;
+    case 28: std::memcpy(to, vertex, 28); break;
+    case 32: std::memcpy(to, vertex, 32); break;
+    case 36: std::memcpy(to, vertex, 36); break;
+    default: std::memcpy(to, vertex, s); break;
+    }
     kwBatch.writeOffset += s;
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -261,6 +262,43 @@ void KwChunkDrawStripsToTexture(const KwChunkPolyChunk& chunk) {
     }
 }
 
+// The strips of one chunk into the batch in the record of the selected
+// format, gathered a run at a time so that each run is one copy.
+template <class Record>
+void KwChunkDrawStripVertices(KwChunkDrawStripReader& strips, bool colours) {
+    // A run goes in as one copy only while the batch's stride is the record's.
+    const std::size_t kRun = kwCurrentVertexStride() == sizeof(Record) ? 64 : 1;
+    Record run[64];
+    std::int16_t n = 0;
+    while (strips.Next(&n)) {
+        const std::size_t count = n < 0 ? static_cast<std::size_t>(-static_cast<int>(n)) : static_cast<std::size_t>(n);
+        ++kwChunkDrawCount.strips;
+        kwBeginStrip(n);
+        std::size_t held = 0;
+        for (std::size_t v = 0; v < count; ++v) {
+            const std::uint16_t* at = strips.Vertex(v);
+            const KwChunkVertex vertex = KwChunkDrawBufferVertex(at[0]);
+            Record& out = run[held];
+            out.p[0] = vertex.position.x;
+            out.p[1] = vertex.position.y;
+            out.p[2] = vertex.position.z;
+            out.n[0] = vertex.normal.x;
+            out.n[1] = vertex.normal.y;
+            out.n[2] = vertex.normal.z;
+            if constexpr (!std::is_same_v<Record, KwChunkDrawVertexPN>)
+                out.colour = colours ? vertex.colour : 0xFFFFFFFFu;
+            if constexpr (std::is_same_v<Record, KwChunkDrawVertexPNCT>) strips.Coordinates(at, &out.uv[0], &out.uv[1]);
+            if (++held == kRun) {
+                if (kRun == 1) kwWriteVertex(run);
+                else kwWriteVertices(run, static_cast<std::uint32_t>(held));
+                held = 0;
+            }
+        }
+        if (held) kwWriteVertices(run, static_cast<std::uint32_t>(held));
+        strips.Skip(count);
+    }
+}
+
 void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     if (chunk.size < 3) return;
     ++kwChunkDrawCount.stripChunks;
@@ -322,37 +360,13 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     kwSelectVertexFormat(format);
 
     KwChunkDrawStripReader strips(chunk);
-    std::int16_t n = 0;
-    while (strips.Next(&n)) {
-        const std::size_t count = n < 0 ? static_cast<std::size_t>(-static_cast<int>(n)) : static_cast<std::size_t>(n);
-        ++kwChunkDrawCount.strips;
-        kwBeginStrip(n);
-        for (std::size_t v = 0; v < count; ++v) {
-            const std::uint16_t* at = strips.Vertex(v);
-            const KwChunkVertex vertex = KwChunkDrawBufferVertex(at[0]);
-            const std::uint32_t colour =
-                (st.vertexFlags & kKwChunkVertexHasColour) ? vertex.colour : 0xFFFFFFFFu;
-            if (format == 2) {
-                const KwChunkDrawVertexPN out{{vertex.position.x, vertex.position.y, vertex.position.z},
-                                              {vertex.normal.x, vertex.normal.y, vertex.normal.z}};
-                kwWriteVertex(&out);
-            } else if (format == 4) {
-                const KwChunkDrawVertexPNC out{{vertex.position.x, vertex.position.y, vertex.position.z},
-                                               {vertex.normal.x, vertex.normal.y, vertex.normal.z},
-                                               colour};
-                kwWriteVertex(&out);
-            } else {
-                float u = 0.0f, t = 0.0f;
-                strips.Coordinates(at, &u, &t);
-                const KwChunkDrawVertexPNCT out{{vertex.position.x, vertex.position.y, vertex.position.z},
-                                                {vertex.normal.x, vertex.normal.y, vertex.normal.z},
-                                                colour,
-                                                {u, t}};
-                kwWriteVertex(&out);
-            }
-        }
-        strips.Skip(count);
-    }
+    const bool colours = (st.vertexFlags & kKwChunkVertexHasColour) != 0;
+    if (format == 2)
+        KwChunkDrawStripVertices<KwChunkDrawVertexPN>(strips, colours);
+    else if (format == 4)
+        KwChunkDrawStripVertices<KwChunkDrawVertexPNC>(strips, colours);
+    else
+        KwChunkDrawStripVertices<KwChunkDrawVertexPNCT>(strips, colours);
     // Each strip chunk is one device draw.
     kwFlushPrimitiveBatch();
 }

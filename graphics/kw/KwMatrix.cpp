@@ -282,6 +282,38 @@ KwMatrix44 kwInvertMatrix4x4(const KwMatrix44& source) {
     return out;
 }
 
+KwMatrix44 kwInvertAffineMatrix4x4(const KwMatrix44& source) {
+    const float* a = source.m;
+    if (!(a[12] == 0.0f && a[13] == 0.0f && a[14] == 0.0f && a[15] == 1.0f)) return kwInvertMatrix4x4(source);
+    // The full inverse's sums in the same order, without the products of the
+    // last row's zeros; its c0, c1 and c3 are zero and c2, c4, c5 are a8, a9, a10.
+    const float s0 = a[0] * a[5] - a[4] * a[1];
+    const float s1 = a[0] * a[6] - a[4] * a[2];
+    const float s2 = a[0] * a[7] - a[4] * a[3];
+    const float s3 = a[1] * a[6] - a[5] * a[2];
+    const float s4 = a[1] * a[7] - a[5] * a[3];
+    const float s5 = a[2] * a[7] - a[6] * a[3];
+    const float det = s0 * a[10] - s1 * a[9] + s3 * a[8];
+    KwMatrix44 out = {};
+    if (!(std::fabs(det) > 1.1920929e-7f)) return out;
+    const float inv = 1.0f / det;
+    float* b = out.m;
+    b[0] = (a[5] * a[10] - a[6] * a[9]) * inv;
+    b[1] = (-a[1] * a[10] + a[2] * a[9]) * inv;
+    b[2] = s3 * inv;
+    b[3] = (-a[9] * s5 + a[10] * s4 - a[11] * s3) * inv;
+    b[4] = (-a[4] * a[10] + a[6] * a[8]) * inv;
+    b[5] = (a[0] * a[10] - a[2] * a[8]) * inv;
+    b[6] = -s1 * inv;
+    b[7] = (a[8] * s5 - a[10] * s2 + a[11] * s1) * inv;
+    b[8] = (a[4] * a[9] - a[5] * a[8]) * inv;
+    b[9] = (-a[0] * a[9] + a[1] * a[8]) * inv;
+    b[10] = s0 * inv;
+    b[11] = (-a[8] * s4 + a[9] * s2 - a[11] * s0) * inv;
+    b[15] = (a[8] * s3 - a[9] * s1 + a[10] * s0) * inv;
+    return out;
+}
+
 // ---- The top matrix ----------------------------------------------------------------------
 
 void kwTranslateCurrentMatrixByVector(const KwVector* v) {

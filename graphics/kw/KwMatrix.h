@@ -101,6 +101,11 @@ void kwTransposeMatrix4x4(const KwMatrix44* source, KwMatrix44* destination);
 void kwTransposeMatrix4x4To(KwMatrix44* destination, const KwMatrix44* source);
 // Cofactor inverse; the zero matrix when |determinant| <= 1.1920929e-7.
 KwMatrix44 kwInvertMatrix4x4(const KwMatrix44& source);
+// The same inverse for a matrix whose last row is (0, 0, 0, 1) (the world
+// matrices, transposed for the device), with the terms that row makes zero
+// left out: equal to kwInvertMatrix4x4 element for element on any finite
+// matrix of that shape. Any other matrix takes the full inverse.
+KwMatrix44 kwInvertAffineMatrix4x4(const KwMatrix44& source);
 
 // ---- The top matrix (no-ops while there is no current matrix) -----------------
 void kwTranslateCurrentMatrixByVector(const KwVector* v);

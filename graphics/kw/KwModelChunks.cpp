@@ -134,16 +134,21 @@ int kwModelChunksLoad(const std::uint32_t* list, std::size_t listWords, const Kw
     }
     int flags = toTexture ? static_cast<int>(kKwChunkVertexNoNormal) : 0;
     bool outOfRange = false;
+    // kwTransformPoint's sums, written out here: this runs for every vertex.
+    const float* a = m ? m->m : nullptr;
     auto place = [&](const std::uint32_t* words, KwVector* position, KwVector* normal) {
-        *position = kwModelChunksVector(words);
-        if (normal) *normal = kwModelChunksVector(words + 3);
-        if (m) {
-            const KwVector p = *position;
-            kwTransformPoint(m, position, &p, 0);
-            if (normal) {
-                const KwVector n = *normal;
-                kwTransformPoint(m, normal, &n, 1);
-            }
+        const KwVector p = kwModelChunksVector(words);
+        if (!a) {
+            *position = p;
+            if (normal) *normal = kwModelChunksVector(words + 3);
+            return;
+        }
+        *position = {a[0] * p.x + a[1] * p.y + a[2] * p.z + a[3], a[4] * p.x + a[5] * p.y + a[6] * p.z + a[7],
+                     a[8] * p.x + a[9] * p.y + a[10] * p.z + a[11]};
+        if (normal) {
+            const KwVector n = kwModelChunksVector(words + 3);
+            *normal = {a[0] * n.x + a[1] * n.y + a[2] * n.z, a[4] * n.x + a[5] * n.y + a[6] * n.z,
+                       a[8] * n.x + a[9] * n.y + a[10] * n.z};
         }
     };
     for (std::size_t at = 0; (list[at] & 0xFFu) != kKwChunkEnd; at += 1 + (list[at] >> 16)) {

@@ -254,24 +254,70 @@ void kwEndForcedShadePass() {
 
 // ---------------------------------------------------------------- matrices
 
+namespace {
+
+// The device's forms of one world: its transpose and its normal matrix.
+struct KwWorldForms {
+    KwMatrix44 world{}, transpose{}, normal{};
+    bool valid = false;
+
+    void Make(const KwMatrix44& matrix) {
+        kwTransposeMatrix4x4To(&transpose, &matrix);
+        const KwMatrix44 inverse = kwInvertAffineMatrix4x4(transpose);
+        kwTransposeMatrix4x4To(&normal, &inverse);
+        world = matrix;
+        valid = true;
+    }
+};
+
+// Bit for bit, a word pair at a time: no library call on the draw path.
+bool KwSameWords(const void* a, const void* b, std::size_t floats) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    std::uint64_t diff = 0;
+    std::size_t i = 0;
+    for (; i + 2 <= floats; i += 2) {
+        std::uint64_t u, v;
+        std::memcpy(&u, x + 4 * i, sizeof u);
+        std::memcpy(&v, y + 4 * i, sizeof v);
+        diff |= u ^ v;
+    }
+    if (i < floats) {
+        std::uint32_t u, v;
+        std::memcpy(&u, x + 4 * i, sizeof u);
+        std::memcpy(&v, y + 4 * i, sizeof v);
+        diff |= u ^ v;
+    }
+    return diff == 0;
+}
+
+bool KwWorldIsIdentity(const KwMatrix44& m) {
+    static const KwMatrix44 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    return KwSameWords(&m, &kIdentity, 16);
+}
+
+} // namespace
+
 void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
     if (!matrix) return;
     if (!renderer) renderer = KwRendererInstance;
     // A model's meshes and a run of sprites share one world: its transpose and
-    // normal matrix are worked out once.
-    static KwMatrix44 lastWorld{}, t{}, n{};
-    static bool lastValid = false;
-    if (!lastValid || std::memcmp(&lastWorld, matrix, sizeof(KwMatrix44)) != 0) {
-        kwTransposeMatrix4x4To(&t, matrix);
-        const KwMatrix44 inverse = kwInvertMatrix4x4(t);
-        kwTransposeMatrix4x4To(&n, &inverse);
-        lastWorld = *matrix;
-        lastValid = true;
+    // normal matrix are worked out once. The identity, which the model draws
+    // put back after each model, keeps its own forms, so the world before it
+    // is still known when the next draw repeats it.
+    static KwWorldForms identity, last;
+    const KwWorldForms* forms;
+    if (KwWorldIsIdentity(*matrix)) {
+        if (!identity.valid) identity.Make(*matrix);
+        forms = &identity;
+    } else {
+        if (!last.valid || !KwSameWords(&last.world, matrix, 16)) last.Make(*matrix);
+        forms = &last;
     }
     if (KwRendererDevice) {
-        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsWorld, t.m);
-        KwRendererDevice->SetConstantMatrix(1, kwreg::kPsWorld, t.m);
-        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsNormal, n.m);
+        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsWorld, forms->transpose.m);
+        KwRendererDevice->SetConstantMatrix(1, kwreg::kPsWorld, forms->transpose.m);
+        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsNormal, forms->normal.m);
     }
     if (renderer) renderer->worldMatrix = *matrix;
 }
@@ -320,26 +366,48 @@ void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, f
     if (channel < 0 || channel > 3) return;
     KwRenderer* r = KwRendererInstance;
     const std::uint32_t k = static_cast<std::uint32_t>(channel);
+    const bool enabled = enable > 0.5f;
+    const float zeroMask[4] = {0, 0, 0, 0};
+    const float* mask = lightMask4 ? lightMask4 : zeroMask;
     float* p = r ? &r->channelParams[k * 9] : nullptr;
+    // The registers of the channels are written here only, so the renderer's
+    // copy says what they hold: a model's meshes set the same lighting again
+    // and again, and a repeat sends nothing.
+    if (p && KwRendererDevice && (r->channelsWritten & (1u << k))) {
+        const float now[9] = {materialSource, ambientSource, attenuation, enable, diffuseFunction,
+                              mask[0],        mask[1],       mask[2],     mask[3]};
+        if (enabled ? KwSameWords(p, now, 9) : (KwSameWords(&p[3], &enable, 1) && KwSameWords(p, now, 1))) return;
+    }
     if (p) {
         p[0] = materialSource;
         p[3] = enable;
     }
-    KwRendererSetFloat(0, kwreg::kVsChannelEnable + k, enable);
-    KwRendererSetFloat(0, kwreg::kVsChannelMaterialSource + k, materialSource);
-    if (!(enable > 0.5f)) return;
-    const float zeroMask[4] = {0, 0, 0, 0};
-    const float* mask = lightMask4 ? lightMask4 : zeroMask;
+    if (!enabled) {
+        if (KwRendererDevice) {
+            const std::uint32_t regs[2] = {kwreg::kVsChannelEnable + k, kwreg::kVsChannelMaterialSource + k};
+            const float values[2] = {enable, materialSource};
+            KwRendererDevice->SetConstantScalars(0, regs, values, 2);
+            if (r) r->channelsWritten |= static_cast<std::uint8_t>(1u << k);
+        }
+        return;
+    }
     if (p) {
         p[1] = ambientSource;
         p[2] = attenuation;
         p[4] = diffuseFunction;
         for (int j = 0; j < 4; ++j) p[5 + j] = mask[j];
     }
-    KwRendererSetFloat(0, kwreg::kVsChannelAmbientSource + k, ambientSource);
-    KwRendererSetFloat(0, kwreg::kVsChannelAttenuation + k, attenuation);
-    KwRendererSetFloat(0, kwreg::kVsChannelDiffuse + k, diffuseFunction);
-    for (std::uint32_t j = 0; j < 4; ++j) KwRendererSetFloat(0, kwreg::kVsLightMask + 4 * k + j, mask[j]);
+    if (!KwRendererDevice) return;
+    // The channel's switches, each the x of its own register, in one call.
+    const std::uint32_t regs[9] = {kwreg::kVsChannelEnable + k,         kwreg::kVsChannelMaterialSource + k,
+                                   kwreg::kVsChannelAmbientSource + k,  kwreg::kVsChannelAttenuation + k,
+                                   kwreg::kVsChannelDiffuse + k,        kwreg::kVsLightMask + 4 * k,
+                                   kwreg::kVsLightMask + 4 * k + 1,     kwreg::kVsLightMask + 4 * k + 2,
+                                   kwreg::kVsLightMask + 4 * k + 3};
+    const float values[9] = {enable, materialSource, ambientSource, attenuation, diffuseFunction,
+                             mask[0], mask[1], mask[2], mask[3]};
+    KwRendererDevice->SetConstantScalars(0, regs, values, 9);
+    if (r) r->channelsWritten |= static_cast<std::uint8_t>(1u << k);
 }
 
 void kwUploadLight(const KwLightRecord* record, std::int32_t, std::int32_t slot) {

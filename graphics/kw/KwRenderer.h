@@ -148,6 +148,7 @@ public:
     KwLightRecord lights[kKwLightSlotCount] = {};
     float channelParams[36] = {};                          // per channel: material src, ambient src,
                                                            // attenuation, enable, diffuse, mask x4
+    std::uint8_t channelsWritten = 0;                      // bit k: channel k's registers hold channelParams
     float ambientColour[4] = {0, 0, 0, 0};
     float materialColours[2][4] = {};
     KwMatrix44 worldMatrix = {};

@@ -470,16 +470,37 @@ void CachedRenderDevice::SetTexture(uint32_t stage, uint32_t sampler, Texture* t
 
 namespace {
 
-// Bit for bit, as the registers hold them (a NaN written twice is no change);
-// most writes are one to four floats, too few for a library compare.
+// Bit for bit, as the registers hold them (a NaN written twice is no change).
+// A word at a time with the differences gathered, not a branch per float: a
+// matrix that changed usually differs only in its last words.
 bool SameFloats(const float* held, const float* values, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    uint64_t diff = 0;
+    for (; i + 2 <= count; i += 2) {
+        uint64_t a, b;
+        std::memcpy(&a, held + i, sizeof a);
+        std::memcpy(&b, values + i, sizeof b);
+        diff |= a ^ b;
+    }
+    if (i < count) {
         uint32_t a, b;
         std::memcpy(&a, held + i, sizeof a);
         std::memcpy(&b, values + i, sizeof b);
-        if (a != b) return false;
+        diff |= a ^ b;
     }
-    return true;
+    return diff == 0;
+}
+
+template <uint32_t N>
+bool SameFloatsFixed(const float* held, const float* values) {
+    uint64_t diff = 0;
+    for (uint32_t i = 0; i < N; i += 2) {
+        uint64_t a, b;
+        std::memcpy(&a, held + i, sizeof a);
+        std::memcpy(&b, values + i, sizeof b);
+        diff |= a ^ b;
+    }
+    return diff == 0;
 }
 
 } // namespace
@@ -490,14 +511,28 @@ void CachedRenderDevice::WriteFloats(uint32_t stage, uint32_t first, const float
     // Only the caller's floats are read: the last register keeps its other
     // components when the count is not a multiple of four.
     count = std::min(count, (kFloatRegisterCount - first) * 4);
-    uint32_t end = first + (count + 3) / 4;
+    const uint32_t end = first + (count + 3) / 4;
+    float* held = &r.floats[first][0];
     // Most uploads repeat what the registers hold (lights, colours, the same
     // world for a model's meshes): no change, nothing for the device to send.
-    if (end <= r.floatHighWater && SameFloats(&r.floats[first][0], values, count)) return;
-    std::memcpy(&r.floats[first][0], values, count * sizeof(float));
-    r.floatHighWater = std::max(r.floatHighWater, end);
-    ++r.generation;
-    for (uint32_t reg = first; reg < end; ++reg) r.floatGeneration[reg] = r.generation;
+    // A matrix and a vector, the common sizes, compare and copy at a fixed size.
+    const bool written = end <= r.floatHighWater;
+    if (count == 16) {
+        if (written && SameFloatsFixed<16>(held, values)) return;
+        std::memcpy(held, values, 16 * sizeof(float));
+    } else if (count == 4) {
+        if (written && SameFloatsFixed<4>(held, values)) return;
+        std::memcpy(held, values, 4 * sizeof(float));
+    } else if (count == 1) {
+        if (written && std::memcmp(held, values, sizeof(float)) == 0) return;
+        std::memcpy(held, values, sizeof(float));
+    } else {
+        if (written && SameFloats(held, values, count)) return;
+        std::memcpy(held, values, count * sizeof(float));
+    }
+    if (end > r.floatHighWater) r.floatHighWater = end;
+    const uint64_t generation = ++r.generation;
+    for (uint32_t reg = first; reg < end; ++reg) r.floatGeneration[reg] = generation;
 }
 
 void CachedRenderDevice::SetConstantMatrix(uint32_t stage, uint32_t first, const float* m16) {
@@ -513,6 +548,23 @@ void CachedRenderDevice::SetConstantVector(uint32_t stage, uint32_t first, const
 void CachedRenderDevice::SetConstantFloats(uint32_t stage, uint32_t first, const float* values, uint32_t count) {
     RENDERCORE_ON_MAIN_THREAD(SetConstantFloats(stage, first, values, count));
     WriteFloats(stage, first, values, count);
+}
+
+void CachedRenderDevice::SetConstantScalars(uint32_t stage, const uint32_t* registers, const float* values,
+                                            uint32_t count) {
+    RENDERCORE_ON_MAIN_THREAD(SetConstantScalars(stage, registers, values, count));
+    if (!registers || !values) return;
+    ConstantRegisters& r = registers_[stage ? 1 : 0];
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t reg = registers[i];
+        if (reg >= kFloatRegisterCount) continue;
+        float* held = &r.floats[reg][0];
+        // Bit for bit, as WriteFloats compares.
+        if (reg < r.floatHighWater && std::memcmp(held, &values[i], sizeof(float)) == 0) continue;
+        std::memcpy(held, &values[i], sizeof(float));
+        if (reg + 1 > r.floatHighWater) r.floatHighWater = reg + 1;
+        r.floatGeneration[reg] = ++r.generation;
+    }
 }
 
 void CachedRenderDevice::SetConstantInts(uint32_t stage, uint32_t first, const int32_t* values, uint32_t count) {

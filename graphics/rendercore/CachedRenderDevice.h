@@ -115,6 +115,8 @@ public:
     void SetConstantVector(uint32_t stage, uint32_t firstRegister, const float* v4) override;
     void SetConstantFloats(uint32_t stage, uint32_t firstRegister, const float* values, uint32_t count) override;
     void SetConstantInts(uint32_t stage, uint32_t firstRegister, const int32_t* values, uint32_t count) override;
+    void SetConstantScalars(uint32_t stage, const uint32_t* registers, const float* values,
+                            uint32_t count) override;
     void SetConstantBool(uint32_t stage, uint32_t reg, const uint8_t* values, uint32_t count) override;
 
     bool TestAndReset(OnDeviceLostFunc* lost, OnDeviceResetFunc* reset) override;

@@ -31,13 +31,32 @@ MainThreadQueueState& MainThreadQueueGlobal() {
 
 } // namespace
 
-void SetMainThread() { gMainThreadQueueMain.store(std::this_thread::get_id()); }
+namespace MainThreadDetail {
 
-void ClearMainThread() { gMainThreadQueueMain.store(std::thread::id()); }
+std::atomic<std::uint64_t> gEpoch{1};
+thread_local Mark tMark;
 
-bool IsMainThread() {
-    std::thread::id main = gMainThreadQueueMain.load();
-    return main == std::thread::id() || main == std::this_thread::get_id();
+bool Recompute() {
+    // The epoch is read before the thread: a change in between leaves an
+    // older epoch in the mark, so the next call works the answer out again.
+    const std::uint64_t epoch = gEpoch.load(std::memory_order_acquire);
+    const std::thread::id main = gMainThreadQueueMain.load();
+    const bool isMain = main == std::thread::id() || main == std::this_thread::get_id();
+    tMark.epoch = epoch;
+    tMark.main = isMain;
+    return isMain;
+}
+
+} // namespace MainThreadDetail
+
+void SetMainThread() {
+    gMainThreadQueueMain.store(std::this_thread::get_id());
+    MainThreadDetail::gEpoch.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void ClearMainThread() {
+    gMainThreadQueueMain.store(std::thread::id());
+    MainThreadDetail::gEpoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void RunOnMainThread(std::function<void()> fn) {

@@ -3,7 +3,9 @@
 // another thread (a loading job creating textures) is handed to the main
 // thread through this queue and the caller waits for it; the main thread's
 // wait loops run DrainMainThreadQueue each turn.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -16,7 +18,9 @@ void SetMainThread();
 // No thread is the main thread any more (the device's context is gone, so
 // nothing needs handing over; calls from any thread run where they are made).
 void ClearMainThread();
-// True on the main thread, and on any thread while none is set.
+// True on the main thread, and on any thread while none is set. Every device
+// call asks, so the answer is kept per thread and looked up again only after
+// the main thread changed.
 bool IsMainThread();
 // Runs fn at once on the main thread; from any other thread queues it and
 // waits until the main thread has run it.
@@ -35,6 +39,24 @@ auto CallOnMainThread(F&& f) -> decltype(f()) {
         RunOnMainThread([&] { result.emplace(f()); });
         return std::move(*result);
     }
+}
+
+namespace MainThreadDetail {
+// Bumped by SetMainThread and ClearMainThread (after the new thread is stored).
+extern std::atomic<std::uint64_t> gEpoch;
+// This thread's answer and the epoch it was worked out in (0: never).
+struct Mark {
+    std::uint64_t epoch = 0;
+    bool main = false;
+};
+extern thread_local Mark tMark;
+bool Recompute();
+} // namespace MainThreadDetail
+
+inline bool IsMainThread() {
+    const MainThreadDetail::Mark& mark = MainThreadDetail::tMark;
+    if (mark.epoch == MainThreadDetail::gEpoch.load(std::memory_order_acquire)) return mark.main;
+    return MainThreadDetail::Recompute();
 }
 
 } // namespace Runix::RenderCore

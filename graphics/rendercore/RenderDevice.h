@@ -167,6 +167,13 @@ public:
     // programs does it here), so the first draw with it does not stall a frame.
     // Loading calls it for the programs it knows will be drawn with.
     virtual void PrepareShaders(VertexShader*, PixelShader*) {}
+    // Sets the first float (x) of each listed register, as SetConstantFloats
+    // with a count of 1 does for one: registers[i] takes values[i]. One call
+    // for a scatter of single-float switches (a light channel's five).
+    virtual void SetConstantScalars(uint32_t stage, const uint32_t* registers, const float* values, uint32_t count) {
+        if (!registers || !values) return;
+        for (uint32_t i = 0; i < count; ++i) SetConstantFloats(stage, registers[i], &values[i], 1);
+    }
 
     ResourceTable* GetResourceTable() const { return resourceTable_; }
     VertexDeclarationCache* GetDeclarationCache() const { return declarationCache_; }

@@ -180,6 +180,48 @@ TEST(KwMatrix, InverseUndoesTheMatrix) {
     for (float v : zero.m) EXPECT_EQ(v, 0.0f);
 }
 
+// The world upload's inverse leaves out the last row's zero products: over
+// worlds of every kind (identity, turned, mirrored, squashed, far off,
+// singular) it gives the full inverse's floats, and a matrix of any other
+// shape takes the full inverse itself.
+TEST(KwMatrix, AffineInverseGivesTheFullInversesFloats) {
+    struct Case {
+        const char* name;
+        float translate[3];
+        Angle angles[3];
+        float scale[3];
+    };
+    const Case cases[] = {
+        {"identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {"moved", {1250.5f, -37.25f, 9000}, {0, 0, 0}, {1, 1, 1}},
+        {"turned", {3, -4, 5}, {1000, -7000, 12000}, {1, 1, 1}},
+        {"quarter turns", {-8, 0, 2}, {16384, 16384, -16384}, {1, 1, 1}},
+        {"scaled", {0.125f, 2, -3}, {300, 9000, -2000}, {2, 0.5f, 3}},
+        {"mirrored", {7, 7, 7}, {-4000, 0, 22000}, {-1, 1, 1}},
+        {"far and small", {-98765.5f, 43210.25f, 1e5f}, {5000, 6000, 7000}, {0.01f, 0.02f, 0.03f}},
+        {"flattened", {1, 2, 3}, {100, 200, 300}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        KwMatrix m = kwIdentityMatrix();
+        kwTranslateMatrix(&m, c.translate[0], c.translate[1], c.translate[2]);
+        kwRotateMatrixZYX(c.angles[2], c.angles[1], c.angles[0], &m);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) m.m[r * 4 + k] *= c.scale[k];
+        // The device's form, as the world upload inverts it.
+        KwMatrix44 world, t;
+        kwConvertMatrixTo4x4(&world, &m);
+        kwTransposeMatrix4x4To(&t, &world);
+        const KwMatrix44 full = kwInvertMatrix4x4(t);
+        const KwMatrix44 affine = kwInvertAffineMatrix4x4(t);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(affine.m[i], full.m[i]) << c.name << " element " << i;
+    }
+    // A projection's last row is not (0, 0, 0, 1): the full inverse, bit for bit.
+    const KwMatrix44 p = {{1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1.001f, -1.001f, 0, 0, 1, 0}};
+    const KwMatrix44 full = kwInvertMatrix4x4(p);
+    const KwMatrix44 affine = kwInvertAffineMatrix4x4(p);
+    EXPECT_EQ(std::memcmp(&full, &affine, sizeof full), 0);
+}
+
 TEST(KwMatrix, TransposeRotationInvertsAPureRotation) {
     KwMatrix r = kwIdentityMatrix();
     kwRotateMatrixZYX(3000, 9000, -2000, &r);

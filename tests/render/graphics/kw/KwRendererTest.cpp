@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -178,6 +179,76 @@ TEST_F(KwRendererRegisters, ShaderLightUploadsTheRestOnlyWhenEnabled) {
         EXPECT_EQ(Vs(56 + k)[0], 1.0f);
         EXPECT_EQ(Vs(70 + 4 * k)[0], 1.0f);
     }
+}
+
+// The world's forms are kept for the last world and for the identity apart:
+// a world, the identity a model draw puts back, and the same world again
+// leave the registers as the first upload did.
+TEST_F(KwRendererRegisters, AWorldAgainAfterTheIdentityGoesUpAsBefore) {
+    const KwMatrix44 a = {{0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}};
+    const KwMatrix44 b = {{1, 0, 0, 0, 0, 0, 3, 0, 0, -3, 0, 0, -1, 2, -3, 1}};
+    const KwMatrix44 identity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    auto snapshot = [&] {
+        std::vector<float> v;
+        for (uint32_t r : {0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u}) v.insert(v.end(), Vs(r), Vs(r) + 4);
+        for (uint32_t r = 100; r < 104; ++r) v.insert(v.end(), Ps(r), Ps(r) + 4);
+        return v;
+    };
+    kwUploadWorldMatrix(&a);
+    const std::vector<float> first = snapshot();
+    kwUploadWorldMatrix(&identity);
+    KwExpectRegister(Vs(0), 1, 0, 0, 0, "VS 0 identity");
+    KwExpectRegister(Vs(14), 0, 0, 1, 0, "VS 14 identity");
+    kwUploadWorldMatrix(&a);
+    EXPECT_EQ(snapshot(), first);
+    kwUploadWorldMatrix(&b);
+    KwExpectRegister(Vs(1), 0, 0, -3, 2, "VS 1 of b");
+    kwUploadWorldMatrix(&a);
+    EXPECT_EQ(snapshot(), first);
+}
+
+// A channel's lighting set again sends nothing; a change in any one of its
+// values is sent, and a disabled channel's other values wait for it to be on.
+TEST_F(KwRendererRegisters, RepeatedChannelLightingSendsNothing) {
+    const rc::ConstantRegisters& vs = dynamic_cast<rc::CachedRenderDevice*>(device_)->Registers(0);
+    struct Values {
+        float enable, ambient, material, mask[4], attenuation, diffuse;
+    };
+    const Values base = {1, 1, 0, {1, 0, 1, 0}, 1, 0.5f};
+    auto set = [](const Values& v) {
+        kwSetShaderLight(2, v.enable, v.ambient, v.material, v.mask, v.attenuation, v.diffuse);
+    };
+    for (int changed = 0; changed < 9; ++changed) {
+        set(base);
+        const uint64_t before = vs.generation;
+        set(base);
+        EXPECT_EQ(vs.generation, before) << "repeat " << changed;
+        Values v = base;
+        float* fields[9] = {&v.enable, &v.ambient, &v.material, &v.mask[0], &v.mask[1],
+                            &v.mask[2], &v.mask[3], &v.attenuation, &v.diffuse};
+        *fields[changed] = changed == 0 ? 0.75f : 0.25f;
+        set(v);
+        EXPECT_GT(vs.generation, before) << "value " << changed;
+        EXPECT_EQ(Vs(52 + 2)[0], v.enable);
+        EXPECT_EQ(Vs(40 + 2)[0], v.material);
+        EXPECT_EQ(Vs(44 + 2)[0], v.ambient);
+        EXPECT_EQ(Vs(48 + 2)[0], v.attenuation);
+        EXPECT_EQ(Vs(56 + 2)[0], v.diffuse);
+        for (uint32_t j = 0; j < 4; ++j) EXPECT_EQ(Vs(70 + 8 + j)[0], v.mask[j]) << changed;
+    }
+    Values off = base;
+    off.enable = 0;
+    set(off);
+    Values offOther = off;
+    offOther.ambient = 0;
+    const uint64_t before = vs.generation;
+    set(offOther);
+    EXPECT_EQ(vs.generation, before) << "a disabled channel's ambient source is not sent";
+    Values on = offOther;
+    on.enable = 1;
+    set(on);
+    EXPECT_EQ(Vs(52 + 2)[0], 1.0f);
+    EXPECT_EQ(Vs(44 + 2)[0], 0.0f) << "sent once the channel is on";
 }
 
 TEST_F(KwRendererRegisters, TextureMatrixKindsAndSlots) {

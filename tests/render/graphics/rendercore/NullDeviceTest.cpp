@@ -267,6 +267,47 @@ TEST_F(NullDeviceTest, RepeatedConstantsAreNoChange) {
     EXPECT_EQ(vs.generation, afterBool);
 }
 
+// Every size of write sees a difference in any one of its floats, the last
+// (odd) one included, and a repeat of it is no change.
+TEST_F(NullDeviceTest, AChangeInAnyFloatOfAWriteIsSeen) {
+    const rc::ConstantRegisters& vs = device->Registers(0);
+    for (uint32_t count : {1u, 3u, 4u, 5u, 16u}) {
+        for (uint32_t changed = 0; changed < count; ++changed) {
+            float values[16];
+            for (uint32_t i = 0; i < 16; ++i) values[i] = 0.5f * static_cast<float>(i + count);
+            device->SetConstantFloats(0, 60, values, count);
+            const uint64_t before = vs.generation;
+            device->SetConstantFloats(0, 60, values, count);
+            EXPECT_EQ(vs.generation, before) << count << " floats repeated";
+            values[changed] = -values[changed] - 1.0f;
+            device->SetConstantFloats(0, 60, values, count);
+            EXPECT_GT(vs.generation, before) << count << " floats, float " << changed << " changed";
+            EXPECT_EQ(vs.floatGeneration[60 + changed / 4], vs.generation);
+            EXPECT_EQ(vs.floats[60 + changed / 4][changed % 4], values[changed]);
+        }
+    }
+}
+
+// The scatter of single floats writes each listed register's x and nothing
+// else, and a repeat of it is no change.
+TEST_F(NullDeviceTest, ScalarsSetTheFirstFloatOfEachRegister) {
+    const float fill[4] = {9, 9, 9, 9};
+    for (uint32_t reg : {40u, 44u, 70u, 71u}) device->SetConstantVector(0, reg, fill);
+    const uint32_t regs[4] = {40, 44, 70, 71};
+    const float values[4] = {1, 0.5f, 0, 1};
+    device->SetConstantScalars(0, regs, values, 4);
+    const rc::ConstantRegisters& vs = device->Registers(0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(vs.floats[regs[i]][0], values[i]) << regs[i];
+        EXPECT_EQ(vs.floats[regs[i]][1], 9.0f) << regs[i];
+        EXPECT_EQ(vs.floatGeneration[regs[i]], vs.generation - static_cast<uint64_t>(3 - i)) << regs[i];
+    }
+    const uint64_t written = vs.generation;
+    device->SetConstantScalars(0, regs, values, 4);
+    EXPECT_EQ(vs.generation, written);
+    EXPECT_EQ(device->Registers(1).floats[40][0], 0.0f) << "the other stage's registers";
+}
+
 TEST_F(NullDeviceTest, NamedConstantsUseTheShadersTable) {
     static const char source[] = "// @register World c4,4\n// @register Diffuse s2\nvoid main() {}\n";
     rc::VertexShader vs;

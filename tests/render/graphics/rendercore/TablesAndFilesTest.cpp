@@ -16,6 +16,8 @@
 #include <cstring>
 #include <random>
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -349,6 +351,48 @@ TEST(RenderMainThread, CallsFromAWorkerRunWhenTheMainThreadDrains) {
     const std::thread::id laterId = later.get_id();
     later.join();
     EXPECT_EQ(ranLater, laterId);
+}
+
+// The answer is kept per thread: a thread that asked before the main thread
+// changed must see the change on its next call, whoever made it.
+TEST(RenderMainThread, AThreadThatAskedBeforeSeesEachChangeOfTheMainThread) {
+    rc::ClearMainThread();
+    std::mutex m;
+    std::condition_variable cv;
+    int step = 0;       // the main thread's step, which the worker answers
+    int answered = 0;   // the last step the worker answered
+    bool answer[5] = {};
+    std::thread worker([&] {
+        for (int s = 1; s <= 4; ++s) {
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [&] { return step == s; });
+            if (s == 4) rc::SetMainThread(); // the worker takes the part itself
+            answer[s] = rc::IsMainThread();
+            answered = s;
+            cv.notify_all();
+        }
+    });
+    auto ask = [&](int s) {
+        std::unique_lock<std::mutex> lock(m);
+        step = s;
+        cv.notify_all();
+        cv.wait(lock, [&] { return answered == s; });
+    };
+    ask(1);                 // none set: every thread is the main thread
+    rc::SetMainThread();
+    ask(2);                 // this thread took it
+    rc::ClearMainThread();
+    ask(3);                 // none again
+    ask(4);                 // the worker took it
+    worker.join();
+    const bool mainAfter = rc::IsMainThread();
+    rc::ClearMainThread();
+    EXPECT_TRUE(answer[1]);
+    EXPECT_FALSE(answer[2]);
+    EXPECT_TRUE(answer[3]);
+    EXPECT_TRUE(answer[4]);
+    EXPECT_FALSE(mainAfter);
+    EXPECT_TRUE(rc::IsMainThread());
 }
 
 } // namespace
