@@ -7,6 +7,7 @@ namespace Runix::Sound {
 
 std::size_t MixVoice::Push(const float* stereo, std::size_t n) {
     n = std::min(n, FreeFrames());
+    if (n == 0) return 0;
     const std::size_t cap = CapacityFrames();
     std::size_t write = (readFrame + countFrames) % cap;
     for (std::size_t i = 0; i < n; ++i) {

@@ -174,41 +174,62 @@ std::unique_ptr<ByteSource> SoundKitOpenSource(const AdxStream::Core& c) {
     }
 }
 
+// Lets go of a voice's queue: a player holds sound memory only while it plays
+// (players are many and mostly idle, and a queue sized for one rate would
+// otherwise stay at the largest rate it ever played). Mixer mutex held.
+void SoundKitReleaseQueue(MixVoice& v) {
+    std::vector<float>().swap(v.ring);
+    v.readFrame = 0;
+    v.countFrames = 0;
+    v.active = false;
+}
+
 // One pass over the streams: (re)open decoders whose start changed, then decode ahead
-// into every voice with room. Returns whether any work was done.
+// into every voice with room; a stream stopped or played out lets go of its decoder and
+// queue. Returns whether any work was done. Decode thread only: the snapshot and the
+// decode buffer are kept from pass to pass.
 bool SoundKitDecodePass() {
     auto& k = SoundKitState();
-    std::vector<std::shared_ptr<AdxStream::Core>> streams;
+    static std::vector<std::shared_ptr<AdxStream::Core>> streams;
     {
         std::lock_guard<std::mutex> lock(k.mixer.Mutex());
         streams = k.streams;
     }
     bool worked = false;
     constexpr std::size_t kChunk = 2048;
-    std::vector<float> buffer(kChunk * 2);
+    static std::vector<float> buffer(kChunk * 2);
     for (auto& c : streams) {
         std::lock_guard<std::mutex> busy(c->decodeMutex);
-        // Snapshot what this stream wants.
         uint64_t gen;
-        AdxStream::Core request;
         std::size_t room = 0;
+        bool drained = false;
         {
             std::lock_guard<std::mutex> lock(k.mixer.Mutex());
             if (c->removed) continue;
             gen = c->generation;
-            request.kind = c->kind;
-            request.path = c->path;
-            request.data = c->data;
-            request.dataSize = c->dataSize;
-            request.sliceOffset = c->sliceOffset;
-            request.sliceSize = c->sliceSize;
-            request.loopWhole = c->loopWhole;
             room = c->voice->FreeFrames();
+            drained = c->voice->drained;
         }
         if (c->decoderGeneration != gen) {
             c->decoder.reset();
             c->decoderGeneration = gen;
-            if (request.kind == AdxStream::Core::SourceKind::None) continue;
+            // Snapshot what this start wants.
+            AdxStream::Core request;
+            {
+                std::lock_guard<std::mutex> lock(k.mixer.Mutex());
+                if (c->generation != gen) continue;
+                if (c->kind == AdxStream::Core::SourceKind::None) {
+                    SoundKitReleaseQueue(*c->voice);
+                    continue;
+                }
+                request.kind = c->kind;
+                request.path = c->path;
+                request.data = c->data;
+                request.dataSize = c->dataSize;
+                request.sliceOffset = c->sliceOffset;
+                request.sliceSize = c->sliceSize;
+                request.loopWhole = c->loopWhole;
+            }
             std::string why;
             auto source = SoundKitOpenSource(request);
             if (source) c->decoder = OpenStreamDecoder(std::move(source), request.loopWhole, &why);
@@ -220,6 +241,7 @@ bool SoundKitDecodePass() {
                 std::fprintf(stderr, "sound: %s: %s\n",
                              request.path.empty() ? "memory stream" : request.path.c_str(), why.c_str());
                 c->status = kAdxStatusError;
+                SoundKitReleaseQueue(*c->voice);
                 continue;
             }
             const auto& h = c->decoder->Header();
@@ -232,7 +254,17 @@ bool SoundKitDecodePass() {
             c->status = kAdxStatusPreparing;
             room = c->voice->FreeFrames();
         }
-        if (!c->decoder || c->decoder->Ended() || room < 256) continue;
+        if (!c->decoder) continue;
+        if (c->decoder->Ended()) {
+            // Everything decoded has been heard: the player needs nothing more.
+            if (drained) {
+                c->decoder.reset();
+                std::lock_guard<std::mutex> lock(k.mixer.Mutex());
+                if (c->generation == gen) SoundKitReleaseQueue(*c->voice);
+            }
+            continue;
+        }
+        if (room < 256) continue;
         const int n = c->decoder->Decode(buffer.data(), int(std::min(room, kChunk)));
         worked = true;
         std::lock_guard<std::mutex> lock(k.mixer.Mutex());
@@ -241,8 +273,8 @@ bool SoundKitDecodePass() {
         if (n < 0) {
             std::fprintf(stderr, "sound: decoding error in %s\n", c->path.empty() ? "memory stream" : c->path.c_str());
             c->status = kAdxStatusError;
-            v.active = false;
             c->decoder.reset();
+            SoundKitReleaseQueue(v);
             continue;
         }
         v.Push(buffer.data(), std::size_t(n));
@@ -255,6 +287,7 @@ bool SoundKitDecodePass() {
         }
         // "Decoding ended" is reported by GetStatus once only the tail is left to play.
     }
+    streams.clear();
     return worked;
 }
 
@@ -384,7 +417,7 @@ AdxStream* AdxStream::Create(int maxChannels, void* work, int workSize) {
     if (!k.up || maxChannels < 1 || maxChannels > 2 || !work || workSize <= 0) return nullptr;
     auto* s = new AdxStream();
     s->core_ = std::make_shared<Core>();
-    s->core_->voice = std::make_shared<MixVoice>(4096);
+    s->core_->voice = std::make_shared<MixVoice>(0); // the queue comes with a start
     k.mixer.Add(s->core_->voice);
     std::lock_guard<std::mutex> lock(k.mixer.Mutex());
     k.streams.push_back(s->core_);
@@ -502,6 +535,11 @@ int AdxStream::GetStatus() {
         core_->status = kAdxStatusDecodeEnd;
     if (core_->status == kAdxStatusDecodeEnd && v.drained) core_->status = kAdxStatusPlayEnd;
     return core_->status;
+}
+
+std::size_t AdxStream::QueueFrames() {
+    std::lock_guard<std::mutex> lock(SoundKitState().mixer.Mutex());
+    return core_->voice->CapacityFrames();
 }
 
 int AdxStream::GetNumSamples() {
