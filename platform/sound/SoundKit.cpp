@@ -176,9 +176,10 @@ std::unique_ptr<ByteSource> SoundKitOpenSource(const AdxStream::Core& c) {
 
 // Lets go of a voice's queue: a player holds sound memory only while it plays
 // (players are many and mostly idle, and a queue sized for one rate would
-// otherwise stay at the largest rate it ever played). Mixer mutex held.
+// otherwise stay at the largest rate it ever played). Mixer mutex held; the
+// queue's memory goes back to the system (see MixQueueAllocator).
 void SoundKitReleaseQueue(MixVoice& v) {
-    std::vector<float>().swap(v.ring);
+    MixQueue().swap(v.ring);
     v.readFrame = 0;
     v.countFrames = 0;
     v.active = false;
@@ -197,6 +198,7 @@ bool SoundKitDecodePass() {
     }
     bool worked = false;
     constexpr std::size_t kChunk = 2048;
+    constexpr std::size_t kQueueLeast = 1024; // decoding waits for 256 frames of room
     static std::vector<float> buffer(kChunk * 2);
     for (auto& c : streams) {
         std::lock_guard<std::mutex> busy(c->decodeMutex);
@@ -248,8 +250,11 @@ bool SoundKitDecodePass() {
             c->numSamples = int(h.sampleCount);
             c->sampleRate = int(h.sampleRate);
             c->voice->sourceRate = h.sampleRate;
-            // Keep about half a second ahead.
-            const std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 2);
+            // Keep about half a second ahead; a sound played once needs no more
+            // than its own length (most effects are far shorter).
+            std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 2);
+            if (!h.hasLoop && !request.loopWhole)
+                want = std::min<std::size_t>(want, std::max<std::size_t>(h.sampleCount, kQueueLeast));
             if (c->voice->CapacityFrames() != want) c->voice->ring.assign(want * 2, 0.0f);
             c->status = kAdxStatusPreparing;
             room = c->voice->FreeFrames();

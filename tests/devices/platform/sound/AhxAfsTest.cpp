@@ -153,7 +153,7 @@ TEST(AdxStreamQueue, HeldOnlyWhilePlaying) {
     for (int round = 0; round < 2; ++round) {
         s->StartMemory(tone.data(), int(tone.size()));
         EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlaying; }, [] {}));
-        EXPECT_EQ(s->QueueFrames(), 11025u) << "half a second at the tone's rate";
+        EXPECT_EQ(s->QueueFrames(), 4410u) << "a sound played once: its own length";
         EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlayEnd && s->QueueFrames() == 0; },
                                          [] {}))
             << "played out, the queue goes back (round " << round << ")";
@@ -161,7 +161,7 @@ TEST(AdxStreamQueue, HeldOnlyWhilePlaying) {
     }
     s->StartMemory(longTone.data(), int(longTone.size()));
     EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlaying; }, [] {}));
-    EXPECT_EQ(s->QueueFrames(), 22050u);
+    EXPECT_EQ(s->QueueFrames(), 22050u) << "half a second at the tone's rate";
     s->Stop();
     EXPECT_EQ(s->GetStatus(), kAdxStatusStopped);
     EXPECT_TRUE(soundtest::PumpUntil([&] { return s->QueueFrames() == 0; }, [] {})) << "stopped, the queue goes back";
