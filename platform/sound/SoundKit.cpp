@@ -250,9 +250,10 @@ bool SoundKitDecodePass() {
             c->numSamples = int(h.sampleCount);
             c->sampleRate = int(h.sampleRate);
             c->voice->sourceRate = h.sampleRate;
-            // Keep about half a second ahead; a sound played once needs no more
-            // than its own length (most effects are far shorter).
-            std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 2);
+            // Keep about a quarter second ahead (the decode thread is woken every
+            // frame and looks again every few milliseconds); a sound played once
+            // needs no more than its own length (most effects are far shorter).
+            std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 4);
             if (!h.hasLoop && !request.loopWhole)
                 want = std::min<std::size_t>(want, std::max<std::size_t>(h.sampleCount, kQueueLeast));
             if (c->voice->CapacityFrames() != want) c->voice->ring.assign(want * 2, 0.0f);

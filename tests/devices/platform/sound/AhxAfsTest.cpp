@@ -161,7 +161,7 @@ TEST(AdxStreamQueue, HeldOnlyWhilePlaying) {
     }
     s->StartMemory(longTone.data(), int(longTone.size()));
     EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlaying; }, [] {}));
-    EXPECT_EQ(s->QueueFrames(), 22050u) << "half a second at the tone's rate";
+    EXPECT_EQ(s->QueueFrames(), 11025u) << "a quarter second at the tone's rate";
     s->Stop();
     EXPECT_EQ(s->GetStatus(), kAdxStatusStopped);
     EXPECT_TRUE(soundtest::PumpUntil([&] { return s->QueueFrames() == 0; }, [] {})) << "stopped, the queue goes back";
