@@ -191,7 +191,7 @@ void SoundKitReleaseQueue(MixVoice& v) {
 // decode buffer are kept from pass to pass.
 bool SoundKitDecodePass() {
     auto& k = SoundKitState();
-    static std::vector<std::shared_ptr<AdxStream::Core>> streams;
+    static thread_local std::vector<std::shared_ptr<AdxStream::Core>> streams;
     {
         std::lock_guard<std::mutex> lock(k.mixer.Mutex());
         streams = k.streams;
@@ -199,7 +199,7 @@ bool SoundKitDecodePass() {
     bool worked = false;
     constexpr std::size_t kChunk = 2048;
     constexpr std::size_t kQueueLeast = 1024; // decoding waits for 256 frames of room
-    static std::vector<float> buffer(kChunk * 2);
+    static thread_local std::vector<float> buffer(kChunk * 2);
     for (auto& c : streams) {
         std::lock_guard<std::mutex> busy(c->decodeMutex);
         uint64_t gen;
