@@ -10,11 +10,15 @@ namespace Runix::RenderCore {
 namespace {
 
 // Native objects of the null device: a byte store per level, so locks and
-// copies behave like the real thing.
+// copies behave like the real thing. Render targets and depth surfaces live on
+// the graphics card and are only drawn into (which the null device skips): their
+// store is made at their first lock, so a 512-square target an object makes for
+// a while costs no process memory.
 struct NullDeviceObject {
     virtual ~NullDeviceObject() = default;
     std::vector<std::vector<uint8_t>> levels;
     std::vector<uint32_t> pitches;
+    std::vector<size_t> levelBytes;  // each level's size, stored or not
     int32_t lockedLevel = -1;
 };
 
@@ -29,7 +33,7 @@ char gNullDeviceDepthBuffer;
 NullDeviceObject* NullDeviceObj(const Resource* r) { return static_cast<NullDeviceObject*>(r->GetNative()); }
 
 void NullDeviceFillLevels(NullDeviceObject* obj, uint32_t format, uint32_t width, uint32_t height, uint32_t mips,
-                          uint32_t faces) {
+                          uint32_t faces, bool store = true) {
     uint32_t w = width, h = height;
     for (uint32_t level = 0; level < std::max(1u, mips); ++level) {
         uint32_t pitch;
@@ -41,8 +45,10 @@ void NullDeviceFillLevels(NullDeviceObject* obj, uint32_t format, uint32_t width
             pitch = w * ((FormatBitsPerPixel(format) + 7) / 8);
             rows = h;
         }
+        const size_t bytes = static_cast<size_t>(pitch) * rows * faces;
         obj->pitches.push_back(pitch);
-        obj->levels.emplace_back(static_cast<size_t>(pitch) * rows * faces, uint8_t{0});
+        obj->levelBytes.push_back(bytes);
+        obj->levels.emplace_back(store ? bytes : 0, uint8_t{0});
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
@@ -337,7 +343,7 @@ bool NullRenderDevice::NativeCreateTexture(Texture* texture, uint32_t kind, uint
 bool NullRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, uint32_t h, uint32_t format, bool cube) {
     if (status_ != Status::Ok || w == 0 || h == 0) return false;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, format, w, cube ? w : h, 1, cube ? 6 : 1);
+    NullDeviceFillLevels(obj, format, w, cube ? w : h, 1, cube ? 6 : 1, false);
     texture->SetNative(obj);
     Log([&] { return std::string("CreateRenderTarget"); });
     return true;
@@ -346,7 +352,7 @@ bool NullRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, ui
 bool NullRenderDevice::NativeCreateDepthSurface(Texture* texture, uint32_t w, uint32_t h, uint32_t format) {
     if (status_ != Status::Ok || w == 0 || h == 0) return false;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, format, w, h, 1, 1);
+    NullDeviceFillLevels(obj, format, w, h, 1, 1, false);
     texture->SetNative(obj);
     Log([&] { return std::string("CreateDepthSurface"); });
     return true;
@@ -362,6 +368,8 @@ bool NullRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* p
     if (!texture || !texture->GetNative() || !pitch || !data) return false;
     NullDeviceObject* obj = NullDeviceObj(texture);
     if (obj->lockedLevel >= 0 || level >= obj->levels.size()) return false;
+    std::vector<uint8_t>& bytes = obj->levels[level];
+    if (level < obj->levelBytes.size() && bytes.size() < obj->levelBytes[level]) bytes.resize(obj->levelBytes[level], uint8_t{0});
     obj->lockedLevel = static_cast<int32_t>(level);
     *pitch = obj->pitches[level];
     *data = obj->levels[level].data();

@@ -1,12 +1,27 @@
 #include "platform/sound/Mixer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace Runix::Sound {
 
+void* MixQueueMap(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+}
+
+void MixQueueUnmap(void* memory, std::size_t bytes) {
+    if (memory) munmap(memory, bytes);
+}
+
 std::size_t MixVoice::Push(const float* stereo, std::size_t n) {
     n = std::min(n, FreeFrames());
+    if (n == 0) return 0;
     const std::size_t cap = CapacityFrames();
     std::size_t write = (readFrame + countFrames) % cap;
     for (std::size_t i = 0; i < n; ++i) {

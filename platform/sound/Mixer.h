@@ -9,12 +9,35 @@
 
 namespace Runix::Sound {
 
+// Memory of the voices' queues: mapped from the system and given back whole when
+// freed. A queue lives while its voice plays and the players come and go in
+// bursts, so queues taken from the heap would leave it as large as the busiest
+// moment of a run ever needed.
+void* MixQueueMap(std::size_t bytes);
+void MixQueueUnmap(void* memory, std::size_t bytes);
+
+template <class T>
+struct MixQueueAllocator {
+    using value_type = T;
+    MixQueueAllocator() = default;
+    template <class U>
+    MixQueueAllocator(const MixQueueAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(MixQueueMap(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { MixQueueUnmap(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const MixQueueAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const MixQueueAllocator<U>&) const { return false; }
+};
+
+using MixQueue = std::vector<float, MixQueueAllocator<float>>;
+
 // One mixer voice. Every field is guarded by the owning Mixer's mutex.
 struct MixVoice {
     explicit MixVoice(std::size_t capacityFrames = 16384) : ring(capacityFrames * 2) {}
 
     // Producer side.
-    std::vector<float> ring;   // interleaved stereo frames
+    MixQueue ring;             // interleaved stereo frames
     std::size_t readFrame = 0;
     std::size_t countFrames = 0;
     uint32_t sourceRate = 48000;

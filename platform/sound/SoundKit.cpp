@@ -182,8 +182,21 @@ std::unique_ptr<ByteSource> SoundKitOpenSource(const AdxStream::Core& c) {
     }
 }
 
+// Lets go of a voice's queue: a player holds sound memory only while it plays
+// (players are many and mostly idle, and a queue sized for one rate would
+// otherwise stay at the largest rate it ever played). Mixer mutex held; the
+// queue's memory goes back to the system (see MixQueueAllocator).
+void SoundKitReleaseQueue(MixVoice& v) {
+    MixQueue().swap(v.ring);
+    v.readFrame = 0;
+    v.countFrames = 0;
+    v.active = false;
+}
+
 // One pass over the streams: (re)open decoders whose start changed, then decode ahead
-// into every voice with room. Returns whether any work was done.
+// into every voice with room; a stream stopped or played out lets go of its decoder and
+// queue. Returns whether any work was done. Decode thread only: the snapshot and the
+// decode buffer are kept from pass to pass.
 bool SoundKitDecodePass() {
     auto& k = SoundKitState();
     auto& streams = k.passStreams;
@@ -193,19 +206,33 @@ bool SoundKitDecodePass() {
     }
     bool worked = false;
     constexpr std::size_t kChunk = 2048;
+    constexpr std::size_t kQueueLeast = 1024; // decoding waits for 256 frames of room
     auto& buffer = k.passBuffer;
     buffer.resize(kChunk * 2);
     for (auto& c : streams) {
         std::lock_guard<std::mutex> busy(c->decodeMutex);
-        // Snapshot what this stream wants; the source only when it is to be (re)opened.
         uint64_t gen;
-        AdxStream::Core request;
         std::size_t room = 0;
+        bool drained = false;
         {
             std::lock_guard<std::mutex> lock(k.mixer.Mutex());
             if (c->removed) continue;
             gen = c->generation;
-            if (c->decoderGeneration != gen) {
+            room = c->voice->FreeFrames();
+            drained = c->voice->drained;
+        }
+        if (c->decoderGeneration != gen) {
+            c->decoder.reset();
+            c->decoderGeneration = gen;
+            // Snapshot what this start wants.
+            AdxStream::Core request;
+            {
+                std::lock_guard<std::mutex> lock(k.mixer.Mutex());
+                if (c->generation != gen) continue;
+                if (c->kind == AdxStream::Core::SourceKind::None) {
+                    SoundKitReleaseQueue(*c->voice);
+                    continue;
+                }
                 request.kind = c->kind;
                 request.path = c->path;
                 request.data = c->data;
@@ -214,12 +241,6 @@ bool SoundKitDecodePass() {
                 request.sliceSize = c->sliceSize;
                 request.loopWhole = c->loopWhole;
             }
-            room = c->voice->FreeFrames();
-        }
-        if (c->decoderGeneration != gen) {
-            c->decoder.reset();
-            c->decoderGeneration = gen;
-            if (request.kind == AdxStream::Core::SourceKind::None) continue;
             std::string why;
             auto source = SoundKitOpenSource(request);
             if (source) c->decoder = OpenStreamDecoder(std::move(source), request.loopWhole, &why);
@@ -231,19 +252,34 @@ bool SoundKitDecodePass() {
                 std::fprintf(stderr, "sound: %s: %s\n",
                              request.path.empty() ? "memory stream" : request.path.c_str(), why.c_str());
                 c->status = kAdxStatusError;
+                SoundKitReleaseQueue(*c->voice);
                 continue;
             }
             const auto& h = c->decoder->Header();
             c->numSamples = int(h.sampleCount);
             c->sampleRate = int(h.sampleRate);
             c->voice->sourceRate = h.sampleRate;
-            // Keep about half a second ahead.
-            const std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 2);
+            // Keep about a quarter second ahead (the decode thread is woken every
+            // frame and looks again every few milliseconds); a sound played once
+            // needs no more than its own length (most effects are far shorter).
+            std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 4);
+            if (!h.hasLoop && !request.loopWhole)
+                want = std::min<std::size_t>(want, std::max<std::size_t>(h.sampleCount, kQueueLeast));
             if (c->voice->CapacityFrames() != want) c->voice->ring.assign(want * 2, 0.0f);
             c->status = kAdxStatusPreparing;
             room = c->voice->FreeFrames();
         }
-        if (!c->decoder || c->decoder->Ended() || room < 256) continue;
+        if (!c->decoder) continue;
+        if (c->decoder->Ended()) {
+            // Everything decoded has been heard: the player needs nothing more.
+            if (drained) {
+                c->decoder.reset();
+                std::lock_guard<std::mutex> lock(k.mixer.Mutex());
+                if (c->generation == gen) SoundKitReleaseQueue(*c->voice);
+            }
+            continue;
+        }
+        if (room < 256) continue;
         const int n = c->decoder->Decode(buffer.data(), int(std::min(room, kChunk)));
         worked = true;
         std::lock_guard<std::mutex> lock(k.mixer.Mutex());
@@ -252,8 +288,8 @@ bool SoundKitDecodePass() {
         if (n < 0) {
             std::fprintf(stderr, "sound: decoding error in %s\n", c->path.empty() ? "memory stream" : c->path.c_str());
             c->status = kAdxStatusError;
-            v.active = false;
             c->decoder.reset();
+            SoundKitReleaseQueue(v);
             continue;
         }
         v.Push(buffer.data(), std::size_t(n));
@@ -403,7 +439,7 @@ AdxStream* AdxStream::Create(int maxChannels, void* work, int workSize) {
     if (!k.up || maxChannels < 1 || maxChannels > 2 || !work || workSize <= 0) return nullptr;
     auto* s = new AdxStream();
     s->core_ = std::make_shared<Core>();
-    s->core_->voice = std::make_shared<MixVoice>(4096);
+    s->core_->voice = std::make_shared<MixVoice>(0); // the queue comes with a start
     k.mixer.Add(s->core_->voice);
     std::lock_guard<std::mutex> lock(k.mixer.Mutex());
     k.streams.push_back(s->core_);
@@ -521,6 +557,11 @@ int AdxStream::GetStatus() {
         core_->status = kAdxStatusDecodeEnd;
     if (core_->status == kAdxStatusDecodeEnd && v.drained) core_->status = kAdxStatusPlayEnd;
     return core_->status;
+}
+
+std::size_t AdxStream::QueueFrames() {
+    std::lock_guard<std::mutex> lock(SoundKitState().mixer.Mutex());
+    return core_->voice->CapacityFrames();
 }
 
 int AdxStream::GetNumSamples() {

@@ -98,6 +98,9 @@ public:
     int GetSampleRate();
     int GetTimeHundredths();                      // playback time in 1/100 s
     bool IsPaused();
+    // Frames of decoded sound the player can hold now: none while it is stopped
+    // or once it has played out.
+    std::size_t QueueFrames();
 
     void SetOutVolume(int tenthsDb);              // 0 .. -960
     void SetOutPan(int channel, int pan);         // -15 .. 15

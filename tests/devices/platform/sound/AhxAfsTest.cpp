@@ -138,6 +138,41 @@ TEST(AfsPartition, StreamsPlayNumberedFilesOfALoadedArchive) {
     EXPECT_EQ(s->GetStatus(), kAdxStatusStopped);
     AdxStream::Destroy(s);
 }
+// A player holds a queue sized for what it plays only while it plays: many
+// players sit idle, and one that kept its queue after playing would hold the
+// largest it ever needed for the rest of the run.
+TEST(AdxStreamQueue, HeldOnlyWhilePlaying) {
+    soundtest::ManualKit guard;
+    ASSERT_TRUE(Kit::SetUp(nullptr));
+    const auto tone = soundenc::EncodeAdx(soundenc::SineTone(4410, 1, 22050, 600, 8000), 1, 22050);
+    const auto longTone = soundenc::EncodeAdx(soundenc::SineTone(44100, 2, 44100, 600, 8000), 2, 44100);
+    std::vector<uint8_t> work(kAdxWorkSizeStereo);
+    AdxStream* s = AdxStream::Create(2, work.data(), int(work.size()));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->QueueFrames(), 0u) << "a new player holds nothing";
+    for (int round = 0; round < 2; ++round) {
+        s->StartMemory(tone.data(), int(tone.size()));
+        EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlaying; }, [] {}));
+        EXPECT_EQ(s->QueueFrames(), 4410u) << "a sound played once: its own length";
+        EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlayEnd && s->QueueFrames() == 0; },
+                                         [] {}))
+            << "played out, the queue goes back (round " << round << ")";
+        EXPECT_EQ(s->GetStatus(), kAdxStatusPlayEnd);
+    }
+    s->StartMemory(longTone.data(), int(longTone.size()));
+    EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusPlaying; }, [] {}));
+    EXPECT_EQ(s->QueueFrames(), 11025u) << "a quarter second at the tone's rate";
+    s->Stop();
+    EXPECT_EQ(s->GetStatus(), kAdxStatusStopped);
+    EXPECT_TRUE(soundtest::PumpUntil([&] { return s->QueueFrames() == 0; }, [] {})) << "stopped, the queue goes back";
+    // A start that cannot open keeps nothing either.
+    const std::string broken = "broken";
+    s->StartMemory(broken.data(), int(broken.size()));
+    EXPECT_TRUE(soundtest::PumpUntil([&] { return s->GetStatus() == kAdxStatusError; }, [] {}));
+    EXPECT_EQ(s->QueueFrames(), 0u);
+    AdxStream::Destroy(s);
+}
+
 TEST(AhxDecode, DamagedFramesNeverCrashOrHang) {
     const std::string ahx = AhxTestFile(8000, 22050, 300.0);
     uint32_t seed = 777;

@@ -176,6 +176,30 @@ TEST_F(NullDeviceTest, PushedTargetsAreRestoredByPop) {
     EXPECT_EQ(device->CurrentTarget(1), nullptr);
 }
 
+// Targets keep no store until something locks them; a lock then sees a blank
+// surface of the target's shape, and what it writes stays.
+TEST_F(NullDeviceTest, TargetsLockAsBlankSurfacesOfTheirShape) {
+    rc::Texture target, cube, depth;
+    ASSERT_TRUE(target.CreateRenderTarget(64, 32, rc::kFormatA8R8G8B8, 1, false));
+    ASSERT_TRUE(cube.CreateRenderTarget(16, 16, rc::kFormatA8R8G8B8, 1, true));
+    ASSERT_TRUE(depth.CreateDepthSurface(64, 32, rc::kFormatD24S8));
+    struct Case { rc::Texture* texture; uint32_t pitch; size_t bytes; } cases[] = {
+        {&target, 256, 256 * 32}, {&cube, 64, 64 * 16 * 6}, {&depth, 256, 256 * 32}};
+    for (const Case& c : cases) {
+        rc::TextureLock lock;
+        ASSERT_TRUE(c.texture->Lock(0, &lock, rc::kLockNone));
+        ASSERT_NE(lock.data, nullptr);
+        EXPECT_EQ(lock.pitch, c.pitch);
+        const auto* bytes = static_cast<uint8_t*>(lock.data);
+        EXPECT_TRUE(std::all_of(bytes, bytes + c.bytes, [](uint8_t b) { return b == 0; }));
+        static_cast<uint8_t*>(lock.data)[c.bytes - 1] = 0x5A;
+        c.texture->Unlock();
+        ASSERT_TRUE(c.texture->Lock(0, &lock, rc::kLockReadOnly));
+        EXPECT_EQ(static_cast<uint8_t*>(lock.data)[c.bytes - 1], 0x5A);
+        c.texture->Unlock();
+    }
+}
+
 TEST_F(NullDeviceTest, SamplerWordsAndTexturesAreCachedPerSampler) {
     rc::Texture texture;
     ASSERT_TRUE(texture.Create(rc::kTexture2D, rc::kPoolManaged, 4, 4, 1, rc::kFormatA8R8G8B8, 1, 0));
