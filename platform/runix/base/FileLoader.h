@@ -32,9 +32,6 @@ public:
     std::size_t DataSize() const;
     // Frees the loaded bytes.
     void Release();
-    // Hands the loaded bytes over (null when nothing is loaded); the loader is
-    // left empty.
-    std::unique_ptr<MemoryBuffer> TakeData() { return std::move(data_); }
     const std::string& GetPath() const { return path_; }
 
 private:

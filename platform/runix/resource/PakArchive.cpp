@@ -164,11 +164,11 @@ bool PakData::ReadImage(const std::uint8_t* image, std::size_t size, const char*
     return ReadImageBytes(image, size, origin, true);
 }
 
-bool PakData::ReadImage(std::unique_ptr<Runix::Base::MemoryBuffer> image, const char* origin) {
+bool PakData::ReadImage(std::unique_ptr<Runix::Base::MappedFile> image, const char* origin) {
     Clear();
     if (!image) return ReadImageBytes(nullptr, 0, origin, false);
     image_ = std::move(image);
-    const bool read = ReadImageBytes(image_->Begin(), image_->Size(), origin, false);
+    const bool read = ReadImageBytes(image_->Data(), image_->Size(), origin, false);
     if (!read) image_.reset();
     return read;
 }
@@ -364,12 +364,20 @@ PakData* PakArchive::OpenFile(const char* path) {
     if (!path || !*path) return nullptr;
     current_.reset();
     current_ = std::make_unique<PakData>();
+    if (transforms_.empty()) {
+        // The archive's entries are megabyte pictures: they are read where the
+        // file's bytes lie in the file cache, neither read into a buffer of
+        // their own (each page of it faulted in afresh) nor copied out of it.
+        auto mapped = std::make_unique<Runix::Base::MappedFile>();
+        if (mapped->Open(path)) {
+            current_->ReadImage(std::move(mapped), path);
+            return current_.get();
+        }
+    }
     Runix::Base::FileLoader loader;
     if (!loader.Load(path)) return current_.get();
     if (transforms_.empty()) {
-        // The archive's entries are megabyte pictures: they are read where the
-        // file's bytes lie, not copied out of them one by one.
-        current_->ReadImage(loader.TakeData(), path);
+        current_->ReadImage(loader.Data(), loader.DataSize(), path);
         return current_.get();
     }
     if (loader.DataSize() > std::numeric_limits<std::uint32_t>::max()) {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runix/base/MemoryBuffer.h"
+#include "platform/runix/base/MappedFile.h"
 
 namespace Runix::Resource {
 
@@ -77,9 +77,9 @@ public:
     // Reads an archive image. False (directory left empty, one diagnostic
     // naming `origin`) when the image is damaged.
     bool ReadImage(const std::uint8_t* image, std::size_t size, const char* origin);
-    // The same, keeping the image: its entries are read in place rather than
-    // copied out (an archive read whole from its file).
-    bool ReadImage(std::unique_ptr<Runix::Base::MemoryBuffer> image, const char* origin);
+    // The same, keeping the file's mapped image: its entries are read in place
+    // rather than copied out.
+    bool ReadImage(std::unique_ptr<Runix::Base::MappedFile> image, const char* origin);
     // Adds bytes as a new entry (name and source path are normalised).
     void AddEntry(const std::string& storedName, const std::string& path, const std::uint8_t* bytes,
                   std::uint32_t size);
@@ -96,7 +96,7 @@ private:
     bool ReadImageBytes(const std::uint8_t* image, std::size_t size, const char* origin, bool copyEntries);
 
     // The image whose bytes the entries read in place point into (if any).
-    std::unique_ptr<Runix::Base::MemoryBuffer> image_;
+    std::unique_ptr<Runix::Base::MappedFile> image_;
     std::vector<Block> blocks_;
     std::map<std::string, PakEntry> nameMap_;
     std::uint32_t header_[5] = {0, 0, 0, 0, 0};
