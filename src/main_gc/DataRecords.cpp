@@ -225,7 +225,7 @@ std::uint32_t MeasureStoredChunkList(const std::uint8_t* bytes, std::uint32_t av
         if (window > avail) window = avail;
         const std::size_t have = words.size();
         words.resize(window);
-        std::memcpy(words.data() + have, bytes + have * sizeof(Word), (window - have) * sizeof(Word));
+        if (window > have) std::memcpy(words.data() + have, bytes + have * sizeof(Word), (window - have) * sizeof(Word));
         KwChunkListInfo info;
         if (check(words.data(), window, &info)) return Bounded(window, info, true);
         if (window == avail) return 0;
