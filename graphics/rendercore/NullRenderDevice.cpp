@@ -32,8 +32,12 @@ char gNullDeviceDepthBuffer;
 
 NullDeviceObject* NullDeviceObj(const Resource* r) { return static_cast<NullDeviceObject*>(r->GetNative()); }
 
+// Levels of zeros, or (given a decoded picture) holding its first face's
+// texels. A level the picture holds at the full size is taken over rather
+// than copied: a menu's pictures are megabytes each, and a fresh zeroed copy
+// of each one cost its page faults again at every mode change.
 void NullDeviceFillLevels(NullDeviceObject* obj, uint32_t format, uint32_t width, uint32_t height, uint32_t mips,
-                          uint32_t faces, bool store = true) {
+                          uint32_t faces, DecodedImage* picture = nullptr, bool store = true) {
     uint32_t w = width, h = height;
     for (uint32_t level = 0; level < std::max(1u, mips); ++level) {
         uint32_t pitch;
@@ -48,7 +52,14 @@ void NullDeviceFillLevels(NullDeviceObject* obj, uint32_t format, uint32_t width
         const size_t bytes = static_cast<size_t>(pitch) * rows * faces;
         obj->pitches.push_back(pitch);
         obj->levelBytes.push_back(bytes);
-        obj->levels.emplace_back(store ? bytes : 0, uint8_t{0});
+        std::vector<uint8_t>* texels =
+            picture && level < picture->mipCount ? &picture->levels[level] : nullptr; // face 0's level
+        if (texels && texels->size() == bytes) {
+            obj->levels.push_back(std::move(*texels));
+        } else {
+            obj->levels.emplace_back(store ? bytes : 0, uint8_t{0});
+            if (texels && store) std::memcpy(obj->levels.back().data(), texels->data(), std::min(texels->size(), bytes));
+        }
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
@@ -309,11 +320,7 @@ bool NullRenderDevice::CreateTextureFromMemory(Texture* texture, uint32_t kind, 
     uint32_t wanted = (mipCount && *mipCount != 0) ? std::min(*mipCount, full) : full;
     uint32_t levels = IsBlockCompressed(image.format) ? std::min(wanted, image.mipCount) : wanted;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, image.format, image.width, image.height, levels, faces);
-    for (uint32_t level = 0; level < std::min(levels, image.mipCount); ++level) {
-        const std::vector<uint8_t>& bytes = image.Level(0, level);
-        std::memcpy(obj->levels[level].data(), bytes.data(), std::min(bytes.size(), obj->levels[level].size()));
-    }
+    NullDeviceFillLevels(obj, image.format, image.width, image.height, levels, faces, &image);
     texture->SetNative(obj);
     if (width) *width = image.width;
     if (height) *height = image.height;
@@ -343,7 +350,7 @@ bool NullRenderDevice::NativeCreateTexture(Texture* texture, uint32_t kind, uint
 bool NullRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, uint32_t h, uint32_t format, bool cube) {
     if (status_ != Status::Ok || w == 0 || h == 0) return false;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, format, w, cube ? w : h, 1, cube ? 6 : 1, false);
+    NullDeviceFillLevels(obj, format, w, cube ? w : h, 1, cube ? 6 : 1, nullptr, false);
     texture->SetNative(obj);
     Log([&] { return std::string("CreateRenderTarget"); });
     return true;
@@ -352,7 +359,7 @@ bool NullRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, ui
 bool NullRenderDevice::NativeCreateDepthSurface(Texture* texture, uint32_t w, uint32_t h, uint32_t format) {
     if (status_ != Status::Ok || w == 0 || h == 0) return false;
     auto* obj = new NullDeviceObject;
-    NullDeviceFillLevels(obj, format, w, h, 1, 1, false);
+    NullDeviceFillLevels(obj, format, w, h, 1, 1, nullptr, false);
     texture->SetNative(obj);
     Log([&] { return std::string("CreateDepthSurface"); });
     return true;

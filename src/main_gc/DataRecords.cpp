@@ -209,6 +209,30 @@ std::uint32_t Bounded(std::uint32_t words, const KwChunkListInfo& info, bool ok)
     return ok && info.words <= words ? static_cast<std::uint32_t>(info.words) : 0;
 }
 
+// Checks a stored chunk list through an aligned copy of its words. `avail`
+// runs to the end of the section, often megabytes past a list of a few
+// hundred words: copying all of it for each list made a stage's models copy
+// (and fault in) some hundred fresh megabyte buffers as they loaded. The
+// copy starts small and doubles only while the list has not ended within it;
+// the checks read forward only, so a list that ends within a window measures
+// the same as within the whole section.
+template <typename Word, typename Check>
+std::uint32_t MeasureStoredChunkList(const std::uint8_t* bytes, std::uint32_t avail, Check check) {
+    constexpr std::uint32_t kFirstWindowBytes = 16 * 1024;
+    std::vector<Word> words;
+    std::uint32_t window = kFirstWindowBytes / sizeof(Word);
+    for (;;) {
+        if (window > avail) window = avail;
+        const std::size_t have = words.size();
+        words.resize(window);
+        if (window > have) std::memcpy(words.data() + have, bytes + have * sizeof(Word), (window - have) * sizeof(Word));
+        KwChunkListInfo info;
+        if (check(words.data(), window, &info)) return Bounded(window, info, true);
+        if (window == avail) return 0;
+        window = window > avail / 2 ? avail : window * 2;
+    }
+}
+
 } // namespace
 
 std::uint32_t DataKindFileSize(DataKind kind, std::uint32_t context) {
@@ -370,16 +394,14 @@ std::uint32_t DataKindMeasure(DataKind kind, std::uint32_t context, const void* 
     case DataKind::ChunkVertices: {
         KwChunkListInfo info;
         if (native) return Bounded(avail, info, kwCheckChunkVertexList(static_cast<const std::uint32_t*>(data), avail, &info));
-        std::vector<std::uint32_t> words(avail);
-        std::memcpy(words.data(), bytes, std::size_t{avail} * 4);
-        return Bounded(avail, info, kwCheckChunkVertexList(words.data(), avail, &info));
+        return MeasureStoredChunkList<std::uint32_t>(bytes, avail, [](const std::uint32_t* w, std::size_t n, KwChunkListInfo* i) {
+            return kwCheckChunkVertexList(w, n, i);
+        });
     }
     case DataKind::ChunkPolygons: {
         KwChunkListInfo info;
         if (native) return Bounded(avail, info, kwCheckChunkPolygonList(static_cast<const std::uint16_t*>(data), avail, &info));
-        std::vector<std::uint16_t> words(avail);
-        std::memcpy(words.data(), bytes, std::size_t{avail} * 2);
-        return Bounded(avail, info, kwCheckChunkPolygonList(words.data(), avail, &info));
+        return MeasureStoredChunkList<std::uint16_t>(bytes, avail, kwCheckChunkPolygonList);
     }
     case DataKind::BasicIndices: {
         // Triangles and quads: fixed; strips: a header word before each strip.

@@ -153,6 +153,7 @@ std::size_t PakData::ListEntries(std::vector<PakEntry>& list) const {
 
 void PakData::Clear() {
     blocks_.clear();
+    image_.reset();
     nameMap_.clear();
     entries_.clear();
     std::fill(std::begin(header_), std::end(header_), 0u);
@@ -160,6 +161,19 @@ void PakData::Clear() {
 
 bool PakData::ReadImage(const std::uint8_t* image, std::size_t size, const char* origin) {
     Clear();
+    return ReadImageBytes(image, size, origin, true);
+}
+
+bool PakData::ReadImage(std::unique_ptr<Runix::Base::MappedFile> image, const char* origin) {
+    Clear();
+    if (!image) return ReadImageBytes(nullptr, 0, origin, false);
+    image_ = std::move(image);
+    const bool read = ReadImageBytes(image_->Data(), image_->Size(), origin, false);
+    if (!read) image_.reset();
+    return read;
+}
+
+bool PakData::ReadImageBytes(const std::uint8_t* image, std::size_t size, const char* origin, bool copyEntries) {
     const char* what = nullptr;
     std::uint32_t header[5] = {0, 0, 0, 0, 0};
     std::vector<PakEntry> entries;
@@ -221,15 +235,21 @@ bool PakData::ReadImage(const std::uint8_t* image, std::size_t size, const char*
             reader.Skip(entry.storedSize);
             continue;
         }
-        Block block;
-        block.size = entry.storedSize;
-        if (entry.storedSize > 0) {
-            block.bytes.reset(new std::uint8_t[entry.storedSize]);
-            std::memcpy(block.bytes.get(), reader.Here(), entry.storedSize);
+        if (!copyEntries) {
+            // Read in place: the kept image lives as long as the directory.
+            entry.data = entry.storedSize > 0 ? reader.Here() : nullptr;
             reader.Skip(entry.storedSize);
+        } else {
+            Block block;
+            block.size = entry.storedSize;
+            if (entry.storedSize > 0) {
+                block.bytes.reset(new std::uint8_t[entry.storedSize]);
+                std::memcpy(block.bytes.get(), reader.Here(), entry.storedSize);
+                reader.Skip(entry.storedSize);
+            }
+            entry.data = block.bytes.get();
+            blocks_.push_back(std::move(block));
         }
-        entry.data = block.bytes.get();
-        blocks_.push_back(std::move(block));
         nameMap_[entry.name] = entry;
         entries_.push_back(std::move(entry));
     }
@@ -344,6 +364,16 @@ PakData* PakArchive::OpenFile(const char* path) {
     if (!path || !*path) return nullptr;
     current_.reset();
     current_ = std::make_unique<PakData>();
+    if (transforms_.empty()) {
+        // The archive's entries are megabyte pictures: they are read where the
+        // file's bytes lie in the file cache, neither read into a buffer of
+        // their own (each page of it faulted in afresh) nor copied out of it.
+        auto mapped = std::make_unique<Runix::Base::MappedFile>();
+        if (mapped->Open(path)) {
+            current_->ReadImage(std::move(mapped), path);
+            return current_.get();
+        }
+    }
     Runix::Base::FileLoader loader;
     if (!loader.Load(path)) return current_.get();
     if (transforms_.empty()) {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/runix/base/MappedFile.h"
+
 namespace Runix::Resource {
 
 struct PakEntry {
@@ -75,6 +77,9 @@ public:
     // Reads an archive image. False (directory left empty, one diagnostic
     // naming `origin`) when the image is damaged.
     bool ReadImage(const std::uint8_t* image, std::size_t size, const char* origin);
+    // The same, keeping the file's mapped image: its entries are read in place
+    // rather than copied out.
+    bool ReadImage(std::unique_ptr<Runix::Base::MappedFile> image, const char* origin);
     // Adds bytes as a new entry (name and source path are normalised).
     void AddEntry(const std::string& storedName, const std::string& path, const std::uint8_t* bytes,
                   std::uint32_t size);
@@ -88,6 +93,10 @@ private:
         std::uint32_t size = 0;
         std::unique_ptr<std::uint8_t[]> bytes;
     };
+    bool ReadImageBytes(const std::uint8_t* image, std::size_t size, const char* origin, bool copyEntries);
+
+    // The image whose bytes the entries read in place point into (if any).
+    std::unique_ptr<Runix::Base::MappedFile> image_;
     std::vector<Block> blocks_;
     std::map<std::string, PakEntry> nameMap_;
     std::uint32_t header_[5] = {0, 0, 0, 0, 0};

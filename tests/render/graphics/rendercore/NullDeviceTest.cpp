@@ -426,6 +426,12 @@ TEST_F(NullDeviceTest, TextureFromMemoryKeepsTheFilesShape) {
     rc::TextureLock lock;
     ASSERT_TRUE(texture.Lock(0, &lock, rc::kLockReadOnly));
     EXPECT_EQ(static_cast<uint8_t*>(lock.data)[5], 0x11);
+    EXPECT_EQ(static_cast<uint8_t*>(lock.data)[8 * 4 * 4 - 1], 0x11) << "the whole level holds the file's texels";
+    texture.Unlock();
+    // Levels past the file's own are there, zeroed.
+    ASSERT_TRUE(texture.Lock(1, &lock, rc::kLockReadOnly));
+    EXPECT_EQ(static_cast<uint8_t*>(lock.data)[0], 0);
+    EXPECT_EQ(static_cast<uint8_t*>(lock.data)[4 * 2 * 4 - 1], 0);
     texture.Unlock();
     rc::Texture broken;
     EXPECT_FALSE(broken.CreateFromMemory(dds.data(), 100, 0, 0));

@@ -13,8 +13,10 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwGcModel.h"
+#include "graphics/kw/KwObject.h"
 #include "graphics/kw/KwSprite.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataRecords.h"
 #include "src/misc/Diagnostic.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datalib/writer/DataLibraryWriter.h"
@@ -188,6 +190,63 @@ TEST(DataUvTables, LengthsComeFromTheirCountsWithinTheWordsThereAre) {
             EXPECT_EQ(DataUvIndexLength(c.words.data(), n), c.index);
         }
     }
+}
+
+// A stored chunk list measured where the section runs on far past it, at an
+// odd byte offset: its length is the same as the native list's, however far
+// past the first few kilobytes it reaches, and a list whose end or last chunk
+// lies beyond the section measures nothing.
+TEST(DataChunkLists, StoredListsMeasureLikeNativeOnesWhereverTheyEnd) {
+    // One position chunk per 1,000 vertices (3,002 words), then the end marker.
+    auto vertexList = [](std::uint32_t chunks) {
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t c = 0; c < chunks; ++c) {
+            words.push_back(34u | (1u + 3000u) << 16);
+            words.push_back(c * 1000u | 1000u << 16);
+            words.insert(words.end(), 3000, 0x3F800000u);
+        }
+        words.push_back(kKwChunkEnd);
+        return words;
+    };
+    // Material chunks of 500 words each (the second word counts what follows).
+    auto polygonList = [](std::uint32_t chunks) {
+        std::vector<std::uint16_t> words;
+        for (std::uint32_t c = 0; c < chunks; ++c) {
+            words.push_back(17);
+            words.push_back(498);
+            words.insert(words.end(), 498, 7);
+        }
+        words.push_back(kKwChunkEnd);
+        return words;
+    };
+    auto stored = [](const auto& words, std::size_t pastEnd) {
+        std::vector<std::uint8_t> bytes(1 + words.size() * sizeof(words[0]) + pastEnd, 0xAB);
+        std::memcpy(bytes.data() + 1, words.data(), words.size() * sizeof(words[0]));
+        return bytes;
+    };
+    for (const std::uint32_t chunks : {0u, 1u, 2u, 11u}) {
+        SCOPED_TRACE(chunks);
+        const std::vector<std::uint32_t> v = vertexList(chunks);
+        const std::vector<std::uint16_t> p = polygonList(chunks * 4);
+        const auto vn = static_cast<std::uint32_t>(v.size()), pn = static_cast<std::uint32_t>(p.size());
+        ASSERT_EQ(DataKindMeasure(DataKind::ChunkVertices, 0, v.data(), vn, true), vn);
+        ASSERT_EQ(DataKindMeasure(DataKind::ChunkPolygons, 0, p.data(), pn, true), pn);
+        for (const std::size_t pastEnd : {std::size_t{0}, std::size_t{1} << 20}) {
+            const std::vector<std::uint8_t> sv = stored(v, pastEnd), sp = stored(p, pastEnd);
+            const auto vAvail = static_cast<std::uint32_t>((sv.size() - 1) / 4);
+            const auto pAvail = static_cast<std::uint32_t>((sp.size() - 1) / 2);
+            EXPECT_EQ(DataKindMeasure(DataKind::ChunkVertices, 0, sv.data() + 1, vAvail, false), vn);
+            EXPECT_EQ(DataKindMeasure(DataKind::ChunkPolygons, 0, sp.data() + 1, pAvail, false), pn);
+            // The section ends one word short of the end marker.
+            EXPECT_EQ(DataKindMeasure(DataKind::ChunkVertices, 0, sv.data() + 1, vn - 1, false), 0u);
+            EXPECT_EQ(DataKindMeasure(DataKind::ChunkPolygons, 0, sp.data() + 1, pn - 1, false), 0u);
+        }
+    }
+    // A chunk that claims more words than the section holds.
+    std::vector<std::uint32_t> v = vertexList(3);
+    v[0] = 34u | 0xFFFFu << 16;
+    const std::vector<std::uint8_t> sv = stored(v, 0);
+    EXPECT_EQ(DataKindMeasure(DataKind::ChunkVertices, 0, sv.data() + 1, static_cast<std::uint32_t>(v.size()), false), 0u);
 }
 
 // Records several exports share are one record after decoding too, and a

@@ -114,6 +114,35 @@ TEST(PakArchive, BuilderImageReadsFromFileAndMemory) {
     ExpectSampleDirectory(archive->OpenMemory(image.data(), static_cast<std::int64_t>(image.size())));
 }
 
+// A file read in place (its entries point into the file's mapped image): an
+// empty or cut file reads as empty with one diagnostic naming it, and a good
+// file's entries stay readable while the next archive file is opened beside it.
+TEST(PakArchive, FilesReadInPlaceAndDamagedFilesReadAsEmpty) {
+    odytest::TempDir dir;
+    const std::string good = pakbuild::BuildPakImage(SampleEntries());
+    const auto goodPath = dir.path() / "good.pak";
+    ASSERT_TRUE(pakbuild::WriteFileAtomically(goodPath, good));
+    auto keeper = NewArchive();
+    const PakData* kept = keeper->OpenFile(goodPath.c_str());
+    for (const auto& [name, image] : {std::pair<std::string, std::string>{"empty.pak", ""},
+                                      {"cut.pak", good.substr(0, 60)}}) {
+        SCOPED_TRACE(name);
+        const auto path = dir.path() / name;
+        ASSERT_TRUE(pakbuild::WriteFileAtomically(path, image));
+        auto archive = NewArchive();
+        testing::internal::CaptureStderr();
+        const PakData* data = archive->OpenFile(path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->FileCount(), 0u);
+        EXPECT_TRUE(data->Entries().empty());
+        EXPECT_NE(err.find("damaged archive"), std::string::npos) << err;
+        EXPECT_NE(err.find(name), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    ExpectSampleDirectory(kept);
+}
+
 TEST(PakArchive, ForeignByteOrderAndAnyTagReadTheSame) {
     pakbuild::PakImageOptions bigEndian;
     bigEndian.bigEndian = true;
