@@ -1217,9 +1217,29 @@ RenderResult GlRenderDevice::NativeDraw(const NativeDrawCall& call) {
 
 namespace {
 
-// Lists can be joined end to end; strips and fans cannot.
+// Lists join end to end; triangle strips join through triangles of no area
+// (see GlDeviceJoinStrip); fans do not join.
 bool GlDeviceJoinable(uint32_t type) {
-    return type == kPrimPointList || type == kPrimLineList || type == kPrimTriangleList;
+    return type == kPrimPointList || type == kPrimLineList || type == kPrimTriangleList ||
+           type == kPrimTriangleStrip;
+}
+
+// Appends strip b to strip a (both whole vertices of the given stride): the
+// last vertex of a and the first of b repeated make triangles with two equal
+// corners, which draw nothing, and one more repeat when a has an odd count
+// keeps b's first triangle on an even place, so every triangle of b keeps its
+// winding and its last vertex (the one flat values come from). Returns the
+// primitives of the joined strip.
+uint32_t GlDeviceJoinStrip(std::vector<uint8_t>* a, const uint8_t* b, size_t bBytes, size_t stride) {
+    const size_t aCount = a->size() / stride;
+    const size_t repeats = aCount % 2 == 1 ? 3 : 2;
+    const size_t start = a->size();
+    a->resize(start + (repeats * stride) + bBytes);
+    uint8_t* out = a->data() + start;
+    std::memcpy(out, a->data() + start - stride, stride);
+    for (size_t i = 1; i < repeats; ++i) std::memcpy(out + i * stride, b, stride);
+    std::memcpy(out + repeats * stride, b, bBytes);
+    return static_cast<uint32_t>(a->size() / stride - 2);
 }
 
 // A joined draw stops growing here and goes out.
@@ -1233,19 +1253,23 @@ RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primit
     size_t bytes = static_cast<size_t>(GlDeviceVerticesFor(type, primitives)) * stride;
     if (bytes == 0) return kRenderOk;
     // Each draw costs a software driver far more than its few vertices (the
-    // game sends glyphs, sprites and small batches one by one): a list drawn
-    // with everything as the last one left it (program, constants, vertex
-    // layout; any state, texture, target or viewport change sends the waiting
-    // vertices first) joins it, and the joined draw goes out at the next
-    // change. The triangles reach GL in the same order, so the picture is the
-    // same.
+    // game sends glyphs, sprites and small batches one by one): a list or
+    // strip drawn with everything as the last one left it (program, constants,
+    // vertex layout; any state, texture, target or viewport change sends the
+    // waiting vertices first) joins it, and the joined draw goes out at the
+    // next change. The triangles reach GL in the same order, so the picture is
+    // the same.
     const auto* bytesIn = static_cast<const uint8_t*>(data);
     if (!pending_.vertices.empty() && GlDeviceJoinable(type) && type == pending_.type && stride == pending_.stride &&
         declaration_ == pending_.declaration && pending_.program->vs == vertexShader_ &&
         pending_.program->ps == pixelShader_ && registers_[0].generation == pending_.vsGeneration &&
         registers_[1].generation == pending_.psGeneration && pending_.vertices.size() + bytes <= kGlDeviceJoinedBytes) {
-        pending_.vertices.insert(pending_.vertices.end(), bytesIn, bytesIn + bytes);
-        pending_.primitives += primitives;
+        if (type == kPrimTriangleStrip) {
+            pending_.primitives = GlDeviceJoinStrip(&pending_.vertices, bytesIn, bytes, stride);
+        } else {
+            pending_.vertices.insert(pending_.vertices.end(), bytesIn, bytesIn + bytes);
+            pending_.primitives += primitives;
+        }
         return kRenderOk;
     }
     FlushDraws();

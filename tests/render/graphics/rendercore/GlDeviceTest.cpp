@@ -468,6 +468,25 @@ TEST(GlDevice, MemoryDrawsJoinUntilSomethingChanges) {
     GlTestExpectQuadrants(ctx, {kGlTestWhite, kGlTestWhite, kGlTestGreen, kGlTestRed});
     EXPECT_EQ(d->IssuedDrawCount(), issued + 1);
 
+    // Strips join too, and keep their winding under culling whatever the
+    // vertex count before them: one triangle (three vertices) on the top left,
+    // then squares on the bottom right and the top right.
+    d->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullCounterClockwise);
+    const uint32_t r = 0xFFFF0000u, g = 0xFF00FF00u, b = 0xFF0000FFu;
+    const TestVertex corner[3] = {{-1, 1, 0.5f, r, 0, 0}, {0.9f, 1, 0.5f, r, 0, 0}, {-1, -0.9f, 0.5f, r, 0, 0}};
+    const TestVertex bottomRight[4] = {{0, 0, 0.5f, g, 0, 0}, {1, 0, 0.5f, g, 0, 0}, {0, -1, 0.5f, g, 0, 0},
+                                       {1, -1, 0.5f, g, 0, 0}};
+    const TestVertex topRight[4] = {{0, 1, 0.5f, b, 0, 0}, {1, 1, 0.5f, b, 0, 0}, {0, 0, 0.5f, b, 0, 0},
+                                    {1, 0, 0.5f, b, 0, 0}};
+    issued = d->IssuedDrawCount();
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 1, corner, sizeof(TestVertex), 0);
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, bottomRight, sizeof(TestVertex), 0);
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, topRight, sizeof(TestVertex), 0);
+    GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestBlue, {0, 0, 0, 255}, kGlTestGreen});
+    EXPECT_EQ(d->IssuedDrawCount(), issued + 1);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+
     // A constant, a state or a texture's contents changed between two draws:
     // each draw is drawn as things stood when it was made.
     static const char tintPs[] = R"(// Tint
