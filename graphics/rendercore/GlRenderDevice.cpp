@@ -481,6 +481,7 @@ bool GlRenderDevice::Init() {
 
 void GlRenderDevice::ReleaseResources() {
     RENDERCORE_ON_MAIN_THREAD(ReleaseResources());
+    FlushDraws();
     if (GetResourceTable() || GetDeclarationCache()) CachedRenderDevice::ReleaseResources();
     for (auto& [key, program] : programs_) delete program;
     programs_.clear();
@@ -567,6 +568,7 @@ void GlRenderDevice::GetDepthSurface(Texture* holder) {
 
 void GlRenderDevice::SetDepthSurface(Texture* holder) {
     RENDERCORE_ON_MAIN_THREAD(SetDepthSurface(holder));
+    FlushDraws();
     Surface s;
     if (!BindVolatileSurface(holder, &s)) return;
     depth_ = s;
@@ -592,6 +594,7 @@ void GlRenderDevice::GetRenderTarget(uint32_t index, Texture* holder) {
 
 void GlRenderDevice::SetRenderTargetTexture(uint32_t index, Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(SetRenderTargetTexture(index, texture));
+    FlushDraws();
     if (index >= 4) return;
     Surface s;
     if (!BindVolatileSurface(texture, &s)) s = Surface{};
@@ -603,6 +606,7 @@ void GlRenderDevice::SetRenderTargetTexture(uint32_t index, Texture* texture) {
 
 void GlRenderDevice::SetRenderTargetCubeFace(uint32_t index, Texture* texture, uint32_t face) {
     RENDERCORE_ON_MAIN_THREAD(SetRenderTargetCubeFace(index, texture, face));
+    FlushDraws();
     if (index >= 4) return;
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || tex->target != GL_TEXTURE_CUBE_MAP || face > 5) {
@@ -617,6 +621,7 @@ void GlRenderDevice::SetRenderTargetCubeFace(uint32_t index, Texture* texture, u
 
 void GlRenderDevice::RestoreRenderTarget(uint32_t index, Texture* holder) {
     RENDERCORE_ON_MAIN_THREAD(RestoreRenderTarget(index, holder));
+    FlushDraws();
     if (!holder || index >= 4) return;
     Surface s;
     if (!BindVolatileSurface(holder, &s)) s = Surface{};
@@ -642,6 +647,7 @@ void GlRenderDevice::PaceFrame() {
 
 RenderResult GlRenderDevice::Present() {
     RENDERCORE_ON_MAIN_THREAD(Present());
+    FlushDraws();
     if (!context_) return kRenderFail;
     if (!screenshotPath_.empty()) {
         if (SaveBackBuffer(screenshotPath_.c_str(), kImagePNG) != kRenderOk)
@@ -653,7 +659,7 @@ RenderResult GlRenderDevice::Present() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backColour_, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const bool scissor = scissorEnabled_;
     glDisable(GL_SCISSOR_TEST);
     // The back buffer is stored top row first; the window's row 0 is the bottom.
     bool sameSize = static_cast<uint32_t>(w) == display_.width && static_cast<uint32_t>(h) == display_.height;
@@ -668,9 +674,10 @@ RenderResult GlRenderDevice::Present() {
 
 RenderResult GlRenderDevice::NativeClear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) {
     RENDERCORE_ON_MAIN_THREAD(NativeClear(flags, argb, depth, stencil));
+    FlushDraws();
     ApplyFramebuffer();
     // The whole target is cleared whatever the scissor and write masks say.
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const bool scissor = scissorEnabled_;
     glDisable(GL_SCISSOR_TEST);
     GLbitfield mask = 0;
     if (flags & kClearTarget) {
@@ -701,17 +708,30 @@ RenderResult GlRenderDevice::NativeClear(uint32_t flags, uint32_t argb, float de
 // Every target is stored top row first (see the notes at the top), so GL's
 // y, counted from row 0, is the game's y and the rectangles pass unchanged.
 void GlRenderDevice::NativeSetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
-    glViewport(x, y, std::max(0, w), std::max(0, h));
+    // The same rectangle again changes nothing and keeps memory draws joined.
+    const int32_t rect[4] = {x, y, std::max(0, w), std::max(0, h)};
+    if (viewportSet_ && std::equal(rect, rect + 4, glViewport_)) return;
+    FlushDraws();
+    glViewport(rect[0], rect[1], rect[2], rect[3]);
     glDepthRange(0.0, 1.0);
+    std::copy(rect, rect + 4, glViewport_);
+    viewportSet_ = true;
 }
 
 void GlRenderDevice::NativeSetScissor(bool enable, int32_t l, int32_t t, int32_t r, int32_t b) {
+    const int32_t rect[4] = {l, t, std::max(0, r - l), std::max(0, b - t)};
+    if (scissorSet_ && enable == scissorEnabled_ && std::equal(rect, rect + 4, glScissor_)) return;
+    FlushDraws();
     if (enable) glEnable(GL_SCISSOR_TEST);
     else glDisable(GL_SCISSOR_TEST);
-    glScissor(l, t, std::max(0, r - l), std::max(0, b - t));
+    glScissor(rect[0], rect[1], rect[2], rect[3]);
+    std::copy(rect, rect + 4, glScissor_);
+    scissorEnabled_ = enable;
+    scissorSet_ = true;
 }
 
 bool GlRenderDevice::NativeReset(const DisplaySettings& settings) {
+    FlushDraws();
     if (!context_) return false;
     // Only the windowed flag changes; GL keeps every object across it.
     bool wantWindowed = settings.windowed != 0;
@@ -722,6 +742,7 @@ bool GlRenderDevice::NativeReset(const DisplaySettings& settings) {
 // ---------------------------------------------------------------- render states
 
 void GlRenderDevice::NativeApplyRenderState(uint32_t state, uint32_t raw) {
+    FlushDraws();
     if (!context_) return;
     switch (state) {
     case kRsFillMode: glPolygonMode(GL_FRONT_AND_BACK, raw ? raw : GL_FILL); break;
@@ -784,16 +805,23 @@ void GlRenderDevice::NativeBindTexture(uint32_t sampler, Texture* texture) {
     if (!context_) return;
     uint32_t unit = GlDeviceUnit(sampler);
     if (unit >= kPixelSamplerCount + kVertexSamplerCount) return;
-    glActiveTexture(GL_TEXTURE0 + unit);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     GLenum target = tex ? tex->target : GL_TEXTURE_2D;
+    GLuint id = tex ? tex->id : 0;
+    // Binding what the unit holds changes nothing (samplers left empty are
+    // unbound again on every draw that uses the sampler cache).
+    if (unitTargets_[unit] == target && unitTextures_[unit] == id) return;
+    FlushDraws();
+    glActiveTexture(GL_TEXTURE0 + unit);
     if (unitTargets_[unit] && unitTargets_[unit] != target) glBindTexture(unitTargets_[unit], 0);
-    glBindTexture(target, tex ? tex->id : 0);
+    glBindTexture(target, id);
     unitTargets_[unit] = target;
+    unitTextures_[unit] = id;
     glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderDevice::NativeSetSamplerState(uint32_t sampler, uint32_t word, uint32_t value) {
+    FlushDraws();
     if (!context_) return;
     uint32_t unit = GlDeviceUnit(sampler);
     if (unit >= kPixelSamplerCount + kVertexSamplerCount || word >= kSamplerWordCount) return;
@@ -885,6 +913,7 @@ void GlRenderDevice::ReleasePrograms(uint32_t shaderId) {
 
 void GlRenderDevice::ReleaseVertexShader(VertexShader* shader) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseVertexShader(shader));
+    FlushDraws();
     if (!shader || !shader->GetNative()) return;
     GLuint id = GlDeviceShaderId(shader);
     if (context_) ReleasePrograms(id);
@@ -895,6 +924,7 @@ void GlRenderDevice::ReleaseVertexShader(VertexShader* shader) {
 
 void GlRenderDevice::ReleasePixelShader(PixelShader* shader) {
     RENDERCORE_ON_MAIN_THREAD(ReleasePixelShader(shader));
+    FlushDraws();
     if (!shader || !shader->GetNative()) return;
     GLuint id = GlDeviceShaderId(shader);
     if (context_) ReleasePrograms(id);
@@ -967,6 +997,7 @@ GlProgramObject* GlRenderDevice::CurrentProgram() {
 
 void GlRenderDevice::PrepareShaders(VertexShader* vs, PixelShader* ps) {
     RENDERCORE_ON_MAIN_THREAD(PrepareShaders(vs, ps));
+    FlushDraws();
     if (!context_ || !vs || !ps || !vs->GetNative() || !ps->GetNative()) return;
     const uint32_t keptVertex = vertexShader_, keptPixel = pixelShader_;
     GlProgramObject* const keptBound = boundProgram_;
@@ -1062,6 +1093,7 @@ bool GlRenderDevice::CreateVertexDeclaration(VertexDeclaration* decl, const Vert
 
 void GlRenderDevice::ReleaseVertexDeclaration(VertexDeclaration* decl) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseVertexDeclaration(decl));
+    FlushDraws();
     if (!decl || !decl->GetNative()) return;
     auto* obj = static_cast<GlDeclarationObject*>(static_cast<GlDeviceObject*>(decl->GetNative()));
     declarations_.erase(obj);
@@ -1145,17 +1177,23 @@ void GlRenderDevice::SetupAttributes(uint32_t instanceCount) {
     }
 }
 
-RenderResult GlRenderDevice::NativeDraw(const NativeDrawCall& call) {
-    if (!context_) return kRenderFail;
+GlProgramObject* GlRenderDevice::PrepareDraw(uint32_t instanceCount) {
     GlProgramObject* program = CurrentProgram();
-    if (!program || !program->id) return kRenderFail; // the core pipeline draws only with a shader pair
+    if (!program || !program->id) return nullptr; // the core pipeline draws only with a shader pair
     if (boundProgram_ != program) {
         glUseProgram(program->id);
         boundProgram_ = program;
     }
     ApplyFramebuffer();
     UploadProgramState(program);
-    SetupAttributes(call.instanceCount);
+    SetupAttributes(instanceCount);
+    return program;
+}
+
+RenderResult GlRenderDevice::NativeDraw(const NativeDrawCall& call) {
+    if (!context_) return kRenderFail;
+    FlushDraws();
+    if (!PrepareDraw(call.instanceCount)) return kRenderFail;
     GLenum mode = PrimitiveTypeTable().ToNative(call.primitiveType);
     GLsizei count = static_cast<GLsizei>(GlDeviceVerticesFor(call.primitiveType, call.primitiveCount));
     if (count == 0) return kRenderOk;
@@ -1173,41 +1211,122 @@ RenderResult GlRenderDevice::NativeDraw(const NativeDrawCall& call) {
     } else {
         glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
     }
+    ++issuedDraws_;
     return kRenderOk;
 }
+
+namespace {
+
+// Lists join end to end; triangle strips join through triangles of no area
+// (see GlDeviceJoinStrip); fans do not join.
+bool GlDeviceJoinable(uint32_t type) {
+    return type == kPrimPointList || type == kPrimLineList || type == kPrimTriangleList ||
+           type == kPrimTriangleStrip;
+}
+
+// Appends strip b to strip a (both whole vertices of the given stride): the
+// last vertex of a and the first of b repeated make triangles with two equal
+// corners, which draw nothing, and one more repeat when a has an odd count
+// keeps b's first triangle on an even place, so every triangle of b keeps its
+// winding and its last vertex (the one flat values come from). Returns the
+// primitives of the joined strip.
+uint32_t GlDeviceJoinStrip(std::vector<uint8_t>* a, const uint8_t* b, size_t bBytes, size_t stride) {
+    const size_t aCount = a->size() / stride;
+    const size_t repeats = aCount % 2 == 1 ? 3 : 2;
+    const size_t start = a->size();
+    a->resize(start + (repeats * stride) + bBytes);
+    uint8_t* out = a->data() + start;
+    std::memcpy(out, a->data() + start - stride, stride);
+    for (size_t i = 1; i < repeats; ++i) std::memcpy(out + i * stride, b, stride);
+    std::memcpy(out + repeats * stride, b, bBytes);
+    return static_cast<uint32_t>(a->size() / stride - 2);
+}
+
+// A joined draw stops growing here and goes out.
+constexpr size_t kGlDeviceJoinedBytes = 1u << 20;
+
+} // namespace
 
 RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primitives, const void* data,
                                                   uint32_t stride) {
     if (!context_ || !data || stride == 0) return kRenderFail;
     size_t bytes = static_cast<size_t>(GlDeviceVerticesFor(type, primitives)) * stride;
     if (bytes == 0) return kRenderOk;
+    // Each draw costs a software driver far more than its few vertices (the
+    // game sends glyphs, sprites and small batches one by one): a list or
+    // strip drawn with everything as the last one left it (program, constants,
+    // vertex layout; any state, texture, target or viewport change sends the
+    // waiting vertices first) joins it, and the joined draw goes out at the
+    // next change. The triangles reach GL in the same order, so the picture is
+    // the same.
+    const auto* bytesIn = static_cast<const uint8_t*>(data);
+    if (!pending_.vertices.empty() && GlDeviceJoinable(type) && type == pending_.type && stride == pending_.stride &&
+        declaration_ == pending_.declaration && pending_.program->vs == vertexShader_ &&
+        pending_.program->ps == pixelShader_ && registers_[0].generation == pending_.vsGeneration &&
+        registers_[1].generation == pending_.psGeneration && pending_.vertices.size() + bytes <= kGlDeviceJoinedBytes) {
+        if (type == kPrimTriangleStrip) {
+            pending_.primitives = GlDeviceJoinStrip(&pending_.vertices, bytesIn, bytes, stride);
+        } else {
+            pending_.vertices.insert(pending_.vertices.end(), bytesIn, bytesIn + bytes);
+            pending_.primitives += primitives;
+        }
+        return kRenderOk;
+    }
+    FlushDraws();
+    // The stream buffer is read from its start at the draw's stride, and the
+    // draw starts at a vertex number: the vertex pointers stay as they are
+    // from one memory draw to the next.
+    streams_[0] = {streamVbo_, 0, stride};
+    GlProgramObject* program = PrepareDraw(0);
+    if (!program) return kRenderFail;
+    pending_.vertices.assign(bytesIn, bytesIn + bytes);
+    pending_.type = type;
+    pending_.primitives = primitives;
+    pending_.stride = stride;
+    pending_.declaration = declaration_;
+    pending_.program = program;
+    pending_.vsGeneration = registers_[0].generation;
+    pending_.psGeneration = registers_[1].generation;
+    if (!GlDeviceJoinable(type)) FlushDraws();
+    return kRenderOk;
+}
+
+void GlRenderDevice::FlushDraws() {
+    if (pending_.vertices.empty()) return;
+    if (!context_) {
+        pending_.vertices.clear();
+        return;
+    }
+    const size_t bytes = pending_.vertices.size();
+    const size_t stride = pending_.stride;
     // One streaming buffer: appended to until full, then orphaned so the
     // driver hands out fresh storage instead of waiting for earlier draws.
+    // Each draw's vertices start on a multiple of its stride.
+    size_t offset = (streamOffset_ + stride - 1) / stride * stride;
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    if (bytes > streamCapacity_ || streamOffset_ + bytes > streamCapacity_) {
+    if (bytes > streamCapacity_ || offset + bytes > streamCapacity_) {
         streamCapacity_ = std::max(streamCapacity_, std::max<size_t>(bytes, 4u << 20));
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
-        streamOffset_ = 0;
+        offset = 0;
     }
     // Written unsynchronised: only the range past every earlier draw's is
     // touched, so the driver need not finish those draws first (a plain
     // sub-data write into a buffer queued draws still read makes a software
     // driver render everything queued before each draw).
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset_),
-                                    static_cast<GLsizeiptr>(bytes),
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (target) {
-        std::memcpy(target, data, bytes);
+        std::memcpy(target, pending_.vertices.data(), bytes);
         glUnmapBuffer(GL_ARRAY_BUFFER);
     } else {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(streamOffset_), static_cast<GLsizeiptr>(bytes), data);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+                        pending_.vertices.data());
     }
-    streams_[0] = {streamVbo_, static_cast<uint32_t>(streamOffset_), stride};
-    streamOffset_ += (bytes + 255) & ~static_cast<size_t>(255);
-    NativeDrawCall call;
-    call.primitiveType = type;
-    call.primitiveCount = primitives;
-    return NativeDraw(call);
+    streamOffset_ = offset + bytes;
+    glDrawArrays(PrimitiveTypeTable().ToNative(pending_.type), static_cast<GLint>(offset / stride),
+                 static_cast<GLsizei>(GlDeviceVerticesFor(pending_.type, pending_.primitives)));
+    ++issuedDraws_;
+    pending_.vertices.clear();
 }
 
 // ---------------------------------------------------------------- buffers
@@ -1558,11 +1677,15 @@ bool GlRenderDevice::NativeCreateDepthSurface(Texture* texture, uint32_t w, uint
 
 void GlRenderDevice::NativeReleaseTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(NativeReleaseTexture(texture));
+    FlushDraws();
     auto* object = static_cast<GlDeviceObject*>(texture->GetNative());
     if (auto* tex = dynamic_cast<GlDeviceTexture*>(object)) {
         for (Surface& s : colour_)
             if (s.texture == tex->id) s = Surface{}, framebufferDirty_ = true;
         if (depth_.texture == tex->id) depth_ = Surface{}, framebufferDirty_ = true;
+        // Deleting a texture unbinds it; GL may hand its name out again.
+        for (GLuint& bound : unitTextures_)
+            if (bound == tex->id) bound = 0;
     }
     delete object;
 }
@@ -1570,6 +1693,7 @@ void GlRenderDevice::NativeReleaseTexture(Texture* texture) {
 bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pitch, void** data, const LockRect* rect,
                                  uint32_t flag) {
     RENDERCORE_ON_MAIN_THREAD(LockTexture(texture, level, pitch, data, rect, flag));
+    FlushDraws();
     GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !pitch || !data || !context_ || tex->lockedLevel >= 0 || level >= tex->mipCount) return false;
@@ -1610,6 +1734,7 @@ bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pit
 
 void GlRenderDevice::UnlockTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(UnlockTexture(texture));
+    FlushDraws();
     GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || tex->lockedLevel < 0) return;
@@ -1626,6 +1751,7 @@ void GlRenderDevice::UnlockTexture(Texture* texture) {
 
 void GlRenderDevice::GenerateMipLevels(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(GenerateMipLevels(texture));
+    FlushDraws();
     GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !context_ || tex->mipCount < 2 || IsDepthFormat(tex->format)) return;
@@ -1639,6 +1765,7 @@ void GlRenderDevice::GenerateMipLevels(Texture* texture) {
 
 bool GlRenderDevice::CopyBackBufferToTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(CopyBackBufferToTexture(texture));
+    FlushDraws();
     GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !context_ || tex->width != display_.width || tex->height != display_.height ||
@@ -1657,6 +1784,7 @@ bool GlRenderDevice::CopyBackBufferToTexture(Texture* texture) {
 
 bool GlRenderDevice::CopyDepthSurfaceToTexture(Texture* texture) {
     RENDERCORE_ON_MAIN_THREAD(CopyDepthSurfaceToTexture(texture));
+    FlushDraws();
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !context_ || !depth_.texture || tex->width != display_.width || tex->height != display_.height ||
         !IsDepthFormat(tex->format))
@@ -1678,6 +1806,7 @@ bool GlRenderDevice::CopyDepthSurfaceToTexture(Texture* texture) {
 
 bool GlRenderDevice::CopyTextureSurface(Texture* destination, Texture* source) {
     RENDERCORE_ON_MAIN_THREAD(CopyTextureSurface(destination, source));
+    FlushDraws();
     GlDeviceTexture* dst = GlDeviceTex(destination);
     GlDeviceTexture* src = GlDeviceTex(source);
     if (!dst || !src || !context_ || IsDepthFormat(dst->format) || IsDepthFormat(src->format)) return false;
@@ -1705,7 +1834,7 @@ bool GlRenderDevice::CopyTextureSurface(Texture* destination, Texture* source) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dstTarget, dst->id, 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const bool scissor = scissorEnabled_;
     glDisable(GL_SCISSOR_TEST);
     bool same = src->width == dst->width && src->height == dst->height;
     glBlitFramebuffer(0, 0, static_cast<GLint>(src->width), static_cast<GLint>(src->height), 0, 0,
@@ -1719,6 +1848,7 @@ bool GlRenderDevice::CopyTextureSurface(Texture* destination, Texture* source) {
 
 bool GlRenderDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* width, uint32_t* height) {
     RENDERCORE_ON_MAIN_THREAD(ReadBackBuffer(rgba, width, height));
+    FlushDraws();
     if (!rgba || !context_) return false;
     rgba->assign(static_cast<size_t>(display_.width) * display_.height * 4, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
@@ -1735,6 +1865,7 @@ bool GlRenderDevice::ReadBackBuffer(std::vector<uint8_t>* rgba, uint32_t* width,
 
 bool GlRenderDevice::ReadTexture(Texture* texture, std::vector<uint8_t>* rgba) {
     RENDERCORE_ON_MAIN_THREAD(ReadTexture(texture, rgba));
+    FlushDraws();
     GlWorkUnit workUnit(context_ != nullptr);
     GlDeviceTexture* tex = GlDeviceTex(texture);
     if (!tex || !rgba || !context_ || IsDepthFormat(tex->format)) return false;
@@ -1760,6 +1891,7 @@ bool GlRenderDevice::ReadTexture(Texture* texture, std::vector<uint8_t>* rgba) {
 
 RenderResult GlRenderDevice::SaveBackBuffer(const char* fileName, uint32_t imageFormat) {
     RENDERCORE_ON_MAIN_THREAD(SaveBackBuffer(fileName, imageFormat));
+    FlushDraws();
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;
     if (!ReadBackBuffer(&rgba, &w, &h)) return kRenderFail;
@@ -1769,6 +1901,7 @@ RenderResult GlRenderDevice::SaveBackBuffer(const char* fileName, uint32_t image
 
 RenderResult GlRenderDevice::SaveTextureToFile(const char* fileName, Texture* texture, uint32_t imageFormat) {
     RENDERCORE_ON_MAIN_THREAD(SaveTextureToFile(fileName, texture, imageFormat));
+    FlushDraws();
     std::vector<uint8_t> rgba;
     if (!ReadTexture(texture, &rgba)) return kRenderFail;
     GlDeviceTexture* tex = GlDeviceTex(texture);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Runix::RenderCore {
 
@@ -51,6 +52,9 @@ public:
     void PrepareShaders(VertexShader* vs, PixelShader* ps) override;
     // Programs linked so far (one per shader pair drawn with or prepared).
     size_t LinkedProgramCount() const;
+    // Draw calls sent to GL so far. Memory draws with nothing changed between
+    // them go out as one, at the next change of state or at Present.
+    uint64_t IssuedDrawCount() const { return issuedDraws_; }
     const char* GetApiName() const override { return "opengl_3_3"; }
     void* GetNativeDevice() const override { return context_; }
     void GetCaps(RenderCaps* out) override;
@@ -142,6 +146,11 @@ private:
     void ApplyFramebuffer();
     GlProgramObject* CurrentProgram();
     void UploadProgramState(GlProgramObject* program);
+    // Binds the program, target, constants and vertex pointers for a draw.
+    GlProgramObject* PrepareDraw(uint32_t instanceCount);
+    // Sends the waiting memory draw, if any. Called before anything that
+    // changes GL state the draw uses or reads what it draws.
+    void FlushDraws();
     void SetupAttributes(uint32_t instanceCount);
     bool BindVolatileSurface(Texture* texture, Surface* out) const;
     void PaceFrame();
@@ -196,11 +205,30 @@ private:
     uint32_t samplers_[kPixelSamplerCount + kVertexSamplerCount] = {};
     SamplerDesc samplerDescs_[kPixelSamplerCount + kVertexSamplerCount];
     uint32_t unitTargets_[kPixelSamplerCount + kVertexSamplerCount] = {};
+    uint32_t unitTextures_[kPixelSamplerCount + kVertexSamplerCount] = {}; // as bound in GL
 
     uint32_t vertexShader_ = 0;
     uint32_t pixelShader_ = 0;
     std::map<std::pair<uint32_t, uint32_t>, GlProgramObject*> programs_;
     GlProgramObject* boundProgram_ = nullptr;
+
+    // Memory draws joined into one, not yet sent (see NativeDrawFromMemory).
+    struct PendingDraw {
+        std::vector<uint8_t> vertices;
+        uint32_t type = 0;
+        uint32_t primitives = 0;
+        uint32_t stride = 0;
+        GlDeclarationObject* declaration = nullptr;
+        GlProgramObject* program = nullptr;
+        uint64_t vsGeneration = 0, psGeneration = 0;
+    } pending_;
+    uint64_t issuedDraws_ = 0;
+    // Viewport and scissor as last given to GL.
+    int32_t glViewport_[4] = {};
+    int32_t glScissor_[4] = {};
+    bool viewportSet_ = false;
+    bool scissorSet_ = false;
+    bool scissorEnabled_ = false;
 };
 
 } // namespace Runix::RenderCore

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -429,6 +430,121 @@ void main() { o_Color = ps_c[5]; }
     d->SetConstantVector(1, 5, red);
     d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
     EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), kGlTestRed)) << PixelText(ctx.Pixel(20, 20));
+}
+
+// Two triangles as a list covering the rectangle [x0, x1] x [y0, y1] of clip space.
+void GlTestRectangle(TestVertex (&out)[6], float x0, float y0, float x1, float y1, uint32_t argb) {
+    const TestVertex a{x0, y1, 0.5f, argb, 0, 0}, b{x1, y1, 0.5f, argb, 1, 0}, c{x0, y0, 0.5f, argb, 0, 1},
+        e{x1, y0, 0.5f, argb, 1, 1};
+    const TestVertex list[6] = {a, b, c, c, b, e};
+    std::copy(std::begin(list), std::end(list), out);
+}
+
+TEST(GlDevice, MemoryDrawsJoinUntilSomethingChanges) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::GlRenderDevice* d = ctx.device();
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    d->SetShaders(ctx.vertexShader(), ctx.colourShader());
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    d->SetRenderState(rc::kRsZEnable, 0);
+    TestVertex whole[6], left[6], right[6], top[6];
+    GlTestRectangle(whole, -1, -1, 1, 1, 0xFFFF0000u);
+    GlTestRectangle(left, -1, -1, 0, 1, 0xFF00FF00u);
+    GlTestRectangle(right, 0, -1, 1, 1, 0xFF0000FFu);
+    GlTestRectangle(top, -1, 0, 1, 1, 0xFFFFFFFFu);
+    auto draw = [&](const TestVertex(&v)[6]) {
+        ASSERT_EQ(d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleList, 2, v, sizeof(TestVertex), 0),
+                  rc::kRenderOk);
+    };
+
+    // With nothing changed between them, three draws go out as one, in order:
+    // the later ones cover the first where they overlap.
+    uint64_t issued = d->IssuedDrawCount();
+    draw(whole);
+    d->SetViewport(0, 0, static_cast<float>(ctx.width()), static_cast<float>(ctx.height())); // the same viewport
+    draw(left);
+    draw(top);
+    GlTestExpectQuadrants(ctx, {kGlTestWhite, kGlTestWhite, kGlTestGreen, kGlTestRed});
+    EXPECT_EQ(d->IssuedDrawCount(), issued + 1);
+
+    // Strips join too, and keep their winding under culling whatever the
+    // vertex count before them: one triangle (three vertices) on the top left,
+    // then squares on the bottom right and the top right.
+    d->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullCounterClockwise);
+    const uint32_t r = 0xFFFF0000u, g = 0xFF00FF00u, b = 0xFF0000FFu;
+    const TestVertex corner[3] = {{-1, 1, 0.5f, r, 0, 0}, {0.9f, 1, 0.5f, r, 0, 0}, {-1, -0.9f, 0.5f, r, 0, 0}};
+    const TestVertex bottomRight[4] = {{0, 0, 0.5f, g, 0, 0}, {1, 0, 0.5f, g, 0, 0}, {0, -1, 0.5f, g, 0, 0},
+                                       {1, -1, 0.5f, g, 0, 0}};
+    const TestVertex topRight[4] = {{0, 1, 0.5f, b, 0, 0}, {1, 1, 0.5f, b, 0, 0}, {0, 0, 0.5f, b, 0, 0},
+                                    {1, 0, 0.5f, b, 0, 0}};
+    issued = d->IssuedDrawCount();
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 1, corner, sizeof(TestVertex), 0);
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, bottomRight, sizeof(TestVertex), 0);
+    d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, topRight, sizeof(TestVertex), 0);
+    GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestBlue, {0, 0, 0, 255}, kGlTestGreen});
+    EXPECT_EQ(d->IssuedDrawCount(), issued + 1);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+
+    // A constant, a state or a texture's contents changed between two draws:
+    // each draw is drawn as things stood when it was made.
+    static const char tintPs[] = R"(// Tint
+#version 330 core
+uniform vec4 ps_c[8];
+uniform sampler2D ps_s0;
+out vec4 o_Color;
+void main() { o_Color = ps_c[5] * texture(ps_s0, vec2(0.5)); }
+)";
+    rc::PixelShader tint;
+    ASSERT_TRUE(tint.Create(tintPs, sizeof(tintPs)));
+    rc::Texture texel;
+    ASSERT_TRUE(texel.Create(rc::kTexture2D, rc::kPoolManaged, 1, 1, 1, rc::kFormatA8R8G8B8, 1, 0));
+    auto fillTexel = [&](uint32_t argb) {
+        rc::TextureLock lock;
+        ASSERT_TRUE(texel.Lock(0, &lock, rc::kLockNone));
+        std::memcpy(lock.data, &argb, 4);
+        texel.Unlock();
+    };
+    fillTexel(0xFFFFFFFFu);
+    const rc::SamplerDesc point{rc::kFilterPoint, rc::kFilterPoint, rc::kFilterNone, rc::kAddressClamp,
+                                rc::kAddressClamp, rc::kAddressClamp, 0};
+    d->SetTexture(1, 0, &texel, point);
+    d->SetShaders(ctx.vertexShader(), &tint);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1}, white[4] = {1, 1, 1, 1};
+    struct Change {
+        const char* what;
+        std::function<void()> between;
+        Rgba first, second;
+    } changes[] = {
+        {"constant", [&] { d->SetConstantVector(1, 5, blue); }, kGlTestRed, kGlTestBlue},
+        {"state", [&] { d->SetRenderState(rc::kRsColorWriteEnable, 0xA); }, kGlTestRed, {0, 0, 0, 255}},
+        {"texture", [&] { fillTexel(0xFF00FF00u); }, kGlTestRed, {0, 0, 0, 255}},
+    };
+    for (const Change& c : changes) {
+        d->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0);
+        d->SetRenderState(rc::kRsColorWriteEnable, 0xF);
+        fillTexel(0xFFFFFFFFu);
+        d->SetConstantVector(1, 5, red);
+        issued = d->IssuedDrawCount();
+        draw(left);
+        c.between();
+        draw(right);
+        const Rgba expected[4] = {c.first, c.second, c.first, c.second};
+        SCOPED_TRACE(c.what);
+        GlTestExpectQuadrants(ctx, expected);
+        EXPECT_EQ(d->IssuedDrawCount(), issued + 2);
+    }
+
+    // Present sends what waits before the picture goes out.
+    d->SetRenderState(rc::kRsColorWriteEnable, 0xF);
+    d->SetConstantVector(1, 5, white);
+    fillTexel(0xFFFFFFFFu);
+    issued = d->IssuedDrawCount();
+    draw(whole);
+    EXPECT_EQ(d->IssuedDrawCount(), issued);
+    EXPECT_EQ(d->Present(), rc::kRenderOk);
+    EXPECT_EQ(d->IssuedDrawCount(), issued + 1);
 }
 
 TEST(GlDevice, TextureCreatedOnAWorkerThreadRunsOnTheMainThread) {
