@@ -171,12 +171,9 @@ const auto FruitModel = Boxes({{0xFFE03828u, {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f
                                {0xFF40A030u, {{-0.1f, 1.0f, -0.1f}, {0.1f, 1.5f, 0.1f}}},
                                {0xFF50C040u, {{0.1f, 1.3f, -0.2f}, {0.8f, 1.4f, 0.2f}}}});
 const datalib::Exported FruitExport{"object_al_fruit_00", &FruitModel->node, DataKind::BasicObject};
-// A seed (a small brown nut) and a hat (an orange pumpkin head with a stalk).
+// A seed (a small brown nut); the hats are with the pets' head wear.
 const auto SeedModel = Boxes({{0xFF8A5A30u, {{-0.4f, 0.0f, -0.3f}, {0.4f, 0.6f, 0.3f}}}});
 const datalib::Exported SeedExport{"object_al_seed_00", &SeedModel->node, DataKind::BasicObject};
-const auto PumpkinModel = Boxes({{0xFFF08020u, {{-1.6f, 0.0f, -1.6f}, {1.6f, 2.4f, 1.6f}}},
-                                 {0xFF306020u, {{-0.2f, 2.4f, -0.2f}, {0.2f, 3.0f, 0.2f}}}});
-const datalib::Exported PumpkinExport{"object_al_pumpkin_pumpkin", &PumpkinModel->node, DataKind::BasicObject};
 
 // The motion module's prolog answers 1 (prepared); its epilog nothing.
 std::uint32_t PrologMotion[1] = {1};
