@@ -8,10 +8,12 @@
 #include "src/Camera/Camera.h"
 #include "src/Lumo/PetBody.h"
 #include "src/Lumo/Entrance.h"
+#include "src/Lumo/KinderMarket.h"
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -474,6 +476,51 @@ TEST_F(HeadlessGardenLooks, HeadWearAndTheGhostBody) {
     EXPECT_GT(purple[1], 300) << "the carved mask";
     EXPECT_GT(body[2], 300) << "the ghost's body";
     EXPECT_LT(orange[2] + purple[0] + purple[2], 20) << "each in its place";
+}
+
+// The hero garden's sky: its dome and its two cloud layers are entries of the
+// garden's land that the garden turns every frame (1, 4 and 2 angle units), so
+// the land draws them turning; the picture from the garden shows the pale
+// blue dome over the field and a white cloud layer under it.
+TEST_F(HeadlessGardenRun, TheHeroGardensSkyTurnsOverIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    ASSERT_TRUE(ChangeTo(AreaHero));
+    ASSERT_NE(LandCurrentTable, nullptr);
+    const char* const parts[3] = {"object_ghero_nk_skydome_skydome", "object_ghero_nk_kumofront_kumofront",
+                                  "object_ghero_nk_kumoback_kumoback"};
+    const int steps[3] = {1, 4, 2};
+    KwObject* sky[3];
+    std::int32_t before[3];
+    for (int i = 0; i < 3; ++i) {
+        sky[i] = DataDllLookupBasicObject(parts[i]);
+        ASSERT_NE(sky[i], nullptr) << parts[i];
+        bool inLand = false;
+        for (int e = 0; e < LandCurrentTable->entryCount; ++e) inLand |= LandCurrentTable->entries[e].object == sky[i];
+        EXPECT_TRUE(inLand) << parts[i] << " is drawn by the land";
+        before[i] = sky[i]->angles[1];
+    }
+    Frames(10);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sky[i]->angles[1] - before[i], 10 * steps[i]) << parts[i];
+    ASSERT_TRUE(FramesUntil([] { return FindTask(4, "ALO_StageTitleExec") == nullptr; }, 600));
+    const std::string shot = HeadlessGame::Shot(tree_->root(), "garden-hero-sky.png");
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    int dome = 0;
+    for (int i = 0; i < w * h / 3; ++i) {
+        const stbi_uc* p = pixels + static_cast<std::size_t>(i) * 4;
+        dome += p[2] > 150 && p[2] > p[0] + 40 && p[1] > p[0] + 20;
+    }
+    stbi_image_free(pixels);
+    EXPECT_GT(dome, w * h / 30) << "the sky over the upper third";
+}
+
+// The black market's small animals and drive items each have a model in the
+// data library.
+TEST_F(HeadlessGardenRun, TheMarketsAnimalsAndDriveItemsHaveModels) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
+    for (std::int8_t index = 0; index < 25; ++index)
+        EXPECT_NE(KinderItemModel({static_cast<std::int8_t>(ALW_Minimal), index}), nullptr) << "item " << int(index);
 }
 
 // Every hat kind drawn by the hat's own display, lying before the camera, and
