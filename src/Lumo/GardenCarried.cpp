@@ -6,7 +6,9 @@
 
 #include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
+#include "graphics/kw/KwObjectTree.h"
 #include "src/c_colli/Collision.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/GameMemory.h"
@@ -442,7 +444,9 @@ void SeedDisplay(Task* task) {
     kwPopMatrixStack();
 }
 
-// The fifteen head models; kinds 4, 5, 7 and 9 are plain chunk objects.
+// The fifteen head models, chunk-model trees all: kinds 4, 5, 7 and 9 are
+// drawn with the library's own chunk-object draw, the others with the
+// garden's (which the crown's shade bits and the garden colours reach).
 const char* const HatModels[16] = {
     nullptr,
     "object_al_pumpkin_pumpkin",
@@ -467,6 +471,8 @@ void HatDisplay(Task* task) {
     GardenCarriedWork* f = CarriedOf(task);
     if (!f || !ALO_IsOnScreen(task, 2.5f, 2.5f, 2.0f)) return;
     const int kind = f->head.rotation[0];
+    // Hats and shells wear the pets' body textures.
+    if (KwTexList* body = AL_GardenTexList("AL_BODY")) kwSetTextureList(body);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, f->head.position.x, f->head.position.y - (Held(f) ? 0.35f : 0.0f), f->head.position.z);
@@ -481,9 +487,9 @@ void HatDisplay(Task* task) {
             kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, 0.4f, 0.0f);
             AL_DrawModelColor(shell, ALO_HatShellColour(kind));
         }
-    } else if (KwObject* model = NamedModel(HatModels[kind], "object_al_pumpkin_pumpkin")) {
+    } else if (KwObject* model = DataDllLookupObject(HatModels[kind])) {
         if (drawn == HatDrawLibrary)
-            kwDrawBasicTree(model);
+            kwDrawChunkObject(model);
         else
             AL_DrawObject(model);
     }

@@ -182,8 +182,11 @@ constexpr HeroSky HeroSkyParts[3] = {{"object_ghero_nk_skydome_skydome", 1},
 
 KwObject* HeroSkyObjects[3] = {};
 
+// The sky's parts are entries of the hero garden's land, whose entries hold
+// basic-model trees: looked up as such, they are the very trees the land
+// draws, so that their turn shows.
 void HeroSkyFind() {
-    for (int i = 0; i < 3; ++i) HeroSkyObjects[i] = DataDllLookupObject(HeroSkyParts[i].name);
+    for (int i = 0; i < 3; ++i) HeroSkyObjects[i] = DataDllLookupBasicObject(HeroSkyParts[i].name);
 }
 
 void HeroSkyTurn() {

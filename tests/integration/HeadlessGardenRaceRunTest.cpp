@@ -12,6 +12,8 @@
 // that judges a delivered toy.
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
+#include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/score/Score.h"
@@ -23,6 +25,7 @@
 #include <stb_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -207,6 +210,50 @@ TEST_F(HeadlessGardenRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
     EXPECT_GT(red, 40) << "the fruits";
 }
 
+
+// The hero and dark races run on their own lands: the land manager takes the
+// land's table, and the land's set file dresses the running strip with every
+// decoration model of the land's kind (twice). The hero race's picture from
+// behind the racers running along the strip shows its light-green land and
+// the decorations' posts on its banks.
+class HeadlessGardenRaceLands : public HeadlessGardenRace {
+protected:
+    void OnItsLand(std::int32_t kind, const char* land, std::size_t decorations, bool nullDevice) {
+        ASSERT_NO_FATAL_FAILURE(EnterTheRace(kind, 0, 0, nullDevice));
+        ASSERT_NE(LandCurrentTable, nullptr);
+        EXPECT_EQ(LandCurrentTable, DataDllLookupLandTable(land));
+        ASSERT_TRUE(Until([] { return ALR_RaceState() >= RaceLineUp; }, 1400));
+        EXPECT_EQ(odytest::TasksNamed("OBJ ETC").size(), decorations) << "every decoration is placed";
+    }
+};
+
+TEST_F(HeadlessGardenRaceLands, TheDarkRace) {
+    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceDark, "objLandTableRaceDark", 14, true));
+}
+
+TEST_F(HeadlessGardenRaceLands, TheHeroRace) {
+    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceHero, "objLandTableRaceHero", 22, false));
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
+    Frames(90);
+    const std::string shot = Shot(tree_.root(), "race_hero_land.png");
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    int green = 0, posts = 0;
+    for (int i = 0; i < w * h; ++i) {
+        const stbi_uc* p = pixels + static_cast<std::size_t>(i) * 4;
+        green += p[1] > 120 && p[1] > p[0] + 30 && p[1] > p[2] + 40;
+        // The course map at the top left shows the posts too.
+        const bool map = i % w < w / 4 && i / w < h / 3;
+        posts += !map && p[0] > 60 && p[0] < 200 && p[0] > p[1] + 15 && p[1] > p[2] + 10;
+    }
+    stbi_image_free(pixels);
+    if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "race_hero_land.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    EXPECT_GT(green, w * h / 20) << "the hero land's grass";
+    EXPECT_GT(posts, 100) << "the decorations' posts";
+}
 
 TEST_F(HeadlessGardenRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJudges) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRace(RaceJewel, 8, 0, true));

@@ -4,12 +4,16 @@
 // the hero garden and back carrying nothing, and quits from the pause menu: the
 // quit state runs the garden's own task until it leaves, and the garden file is
 // written. A second run looks at the neutral garden from its start camera.
+#include "graphics/kw/KwChunkDraw.h"
 #include "src/Camera/Camera.h"
+#include "src/Lumo/PetBody.h"
 #include "src/Lumo/Entrance.h"
+#include "src/Lumo/KinderMarket.h"
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/main_gc/PadRecords.h"
 #include "src/land/Land.h"
+#include "src/main_gc/DataDll.h"
 #include "src/main_gc/Game.h"
 #include "src/misc/GameGlobals.h"
 #include "src/misc/Misc.h"
@@ -348,9 +352,9 @@ TEST_F(HeadlessKeptGarden, ThePetOnScreen) {
 class HeadlessGardenLooks : public HeadlessKeptGarden {
 protected:
     using Picture = std::vector<stbi_uc>;
-    void Prepare() {
+    void Prepare(bool nullDevice = false) {
         UseSampleGarden(false);
-        ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+        ASSERT_NO_FATAL_FAILURE(EnterTheLobby(nullDevice));
         ASSERT_TRUE(ChangeTo(AreaNeut));
         ASSERT_TRUE(FramesUntil([] { return FindTask(4, "ALO_StageTitleExec") == nullptr; }, 600));
         const CameraView* view = CameraViews[0];
@@ -372,10 +376,16 @@ protected:
         }
         Frames(10);
     }
+    // `side` units to the right of the view, 14 ahead, `up` above player 1's feet.
+    void Ahead(float side, float up, float at[3]) const {
+        at[0] = camX_ + fx_ * 14.0f - fz_ * side;
+        at[1] = PlayerTaskWorks[0]->position.y + up;
+        at[2] = camZ_ + fz_ * 14.0f + fx_ * side;
+    }
     // A pet of this record `side` units to the right of the view, idling.
     Task* Stand(std::uint8_t* record, float side) {
-        const float at[3] = {camX_ + fx_ * 14.0f - fz_ * side, PlayerTaskWorks[0]->position.y,
-                             camZ_ + fz_ * 14.0f + fx_ * side};
+        float at[3];
+        Ahead(side, 0.0f, at);
         Task* task = CreateLumo(record, 1, nullptr, at, facing_);
         if (!task) return nullptr;
         AL_PetWorkOf(task)->flags |= PetFlagScripted;
@@ -466,6 +476,136 @@ TEST_F(HeadlessGardenLooks, HeadWearAndTheGhostBody) {
     EXPECT_GT(purple[1], 300) << "the carved mask";
     EXPECT_GT(body[2], 300) << "the ghost's body";
     EXPECT_LT(orange[2] + purple[0] + purple[2], 20) << "each in its place";
+}
+
+// The hero garden's sky: its dome and its two cloud layers are entries of the
+// garden's land that the garden turns every frame (1, 4 and 2 angle units), so
+// the land draws them turning; the picture from the garden shows the pale
+// blue dome over the field and a white cloud layer under it.
+TEST_F(HeadlessGardenRun, TheHeroGardensSkyTurnsOverIt) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(false));
+    ASSERT_TRUE(ChangeTo(AreaHero));
+    ASSERT_NE(LandCurrentTable, nullptr);
+    const char* const parts[3] = {"object_ghero_nk_skydome_skydome", "object_ghero_nk_kumofront_kumofront",
+                                  "object_ghero_nk_kumoback_kumoback"};
+    const int steps[3] = {1, 4, 2};
+    KwObject* sky[3];
+    std::int32_t before[3];
+    for (int i = 0; i < 3; ++i) {
+        sky[i] = DataDllLookupBasicObject(parts[i]);
+        ASSERT_NE(sky[i], nullptr) << parts[i];
+        bool inLand = false;
+        for (int e = 0; e < LandCurrentTable->entryCount; ++e) inLand |= LandCurrentTable->entries[e].object == sky[i];
+        EXPECT_TRUE(inLand) << parts[i] << " is drawn by the land";
+        before[i] = sky[i]->angles[1];
+    }
+    Frames(10);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sky[i]->angles[1] - before[i], 10 * steps[i]) << parts[i];
+    ASSERT_TRUE(FramesUntil([] { return FindTask(4, "ALO_StageTitleExec") == nullptr; }, 600));
+    const std::string shot = HeadlessGame::Shot(tree_->root(), "garden-hero-sky.png");
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    int dome = 0;
+    for (int i = 0; i < w * h / 3; ++i) {
+        const stbi_uc* p = pixels + static_cast<std::size_t>(i) * 4;
+        dome += p[2] > 150 && p[2] > p[0] + 40 && p[1] > p[0] + 20;
+    }
+    stbi_image_free(pixels);
+    EXPECT_GT(dome, w * h / 30) << "the sky over the upper third";
+}
+
+// The black market's small animals and drive items each have a model in the
+// data library.
+TEST_F(HeadlessGardenRun, TheMarketsAnimalsAndDriveItemsHaveModels) {
+    ASSERT_NO_FATAL_FAILURE(EnterTheLobby(true));
+    for (std::int8_t index = 0; index < 25; ++index)
+        EXPECT_NE(KinderItemModel({static_cast<std::int8_t>(ALW_Minimal), index}), nullptr) << "item " << int(index);
+}
+
+// Every hat kind drawn by the hat's own display, lying before the camera, and
+// by the pet display on a pet that wears it: the fifteen models are chunk
+// trees of the data library, and the kinds of the library's chunk-object draw
+// (4, 5, 7 and 9) go through it while the others go through the garden's.
+TEST_F(HeadlessGardenLooks, EveryHatKindIsDrawnByItsOwnDrawer) {
+    ASSERT_NO_FATAL_FAILURE(Prepare(true));
+    struct Counts {
+        std::uint32_t garden, library;
+    };
+    const auto counting = [](auto draw) {
+        AL_DrawCounters = {};
+        kwChunkDrawCounters() = {};
+        draw();
+        return Counts{AL_DrawCounters.models, kwChunkDrawCounters().stripChunks};
+    };
+    float at[3];
+    Ahead(0.0f, 0.0f, at);
+    std::uint8_t record[PetRecordSize]{};
+    record[PetOff::Type] = PetTypeChild;
+    AL_ParamInitNew(record + PetOff::Genes);
+    Task* pet = Stand(record, 0.0f);
+    ASSERT_NE(pet, nullptr);
+    Frames(2);
+    std::uint8_t* worn = AL_PetRecordOf(pet);
+    worn[PetOff::Hat] = 0;
+    const Counts bare = counting([&] { AL_DrawPet(pet); });
+    ASSERT_GT(bare.garden, 0u) << "the pet is on screen";
+    ASSERT_EQ(bare.library, 0u);
+    // Worn, a hat takes the head's place: the garden-drawn ones (the skull
+    // head, the CD box and the paper bag) add to what a pumpkin head leaves.
+    worn[PetOff::Hat] = 1;
+    const Counts pumpkin = counting([&] { AL_DrawPet(pet); });
+    for (int kind = 1; kind < 16; ++kind) {
+        const bool library = kind == 4 || kind == 5 || kind == 7 || kind == 9;
+        Task* hat = ALO_ObakeHeadCreate(kind, at, facing_, nullptr, nullptr);
+        ASSERT_NE(hat, nullptr);
+        const Counts lying = counting([&] { hat->display(hat); });
+        TaskFree(hat);
+        EXPECT_EQ(lying.garden > 0, !library) << "hat kind " << kind << " through the garden draw";
+        EXPECT_EQ(lying.library > 0, library) << "hat kind " << kind << " through the library's chunk draw";
+        worn[PetOff::Hat] = static_cast<std::uint8_t>(kind);
+        const Counts wearing = counting([&] { AL_DrawPet(pet); });
+        if (kind == 2 || kind == 6 || kind == 8)
+            EXPECT_GT(wearing.garden, pumpkin.garden) << "a pet wearing hat kind " << kind;
+        else
+            EXPECT_GT(wearing.library, 0u) << "a pet wearing hat kind " << kind;
+    }
+    worn[PetOff::Hat] = 0;
+}
+
+// Hats lying in the neutral garden before the camera: the pumpkin (a garden
+// hat) on the left, the can mask (a library hat: silver with a red band) in
+// the middle, the paper bag mask (a garden hat) on the right, and a pet
+// wearing the melon mask behind them on the left.
+TEST_F(HeadlessGardenLooks, HatsLyingInTheGarden) {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const Picture before = Shot("garden-no-hats.png");
+    const int kinds[3] = {1, 5, 8};
+    for (int k = 0; k < 3; ++k) {
+        float at[3];
+        Ahead(4.5f * static_cast<float>(k - 1), 2.0f, at);
+        ASSERT_NE(ALO_ObakeHeadCreate(kinds[k], at, facing_, nullptr, nullptr), nullptr);
+    }
+    std::uint8_t record[PetRecordSize]{};
+    record[PetOff::Type] = PetTypeChild;
+    AL_ParamInitNew(record + PetOff::Genes);
+    record[PetOff::Hat] = 11;
+    Task* pet = Stand(record, 0.0f);
+    ASSERT_NE(pet, nullptr);
+    pet->work->position.x += fx_ * 2.0f + fz_ * 9.0f;
+    pet->work->position.z += fz_ * 2.0f - fx_ * 9.0f;
+    Frames(40);
+    const Picture after = Shot("garden-hats.png");
+    ASSERT_FALSE(before.empty());
+    const auto orange = Gained(before, after, [](const stbi_uc* p) { return p[0] > 90 && p[0] * 10 > p[1] * 16 && p[1] > p[2] + 10; });
+    const auto band = Gained(before, after, [](const stbi_uc* p) { return p[0] > 90 && p[0] > 2 * p[1] && p[0] > 2 * p[2] && p[1] < 0x50; });
+    const auto brown = Gained(before, after, [](const stbi_uc* p) {
+        return p[0] > 90 && p[0] * 10 > p[1] * 11 && p[0] * 10 < p[1] * 15 && p[1] * 10 > p[2] * 13;
+    });
+    EXPECT_GT(orange[0], 200) << "the pumpkin";
+    EXPECT_GT(band[1], 100) << "the can's red band";
+    EXPECT_GT(brown[2], 200) << "the paper bag";
+    EXPECT_LT(orange[2] + band[0] + band[2], 40) << "each in its place";
 }
 
 // The neutral garden's pond from its bank: the pond's translucent water over

@@ -98,6 +98,56 @@ HEAD_WEAR(VorbEyeExport, "object_al_vorbhead_eye_vorbhead_eye", VorbEye)
 HEAD_WEAR(VorbJawExport, "object_al_vorbhead_jaw_vorbhead_jaw", VorbJaw)
 #undef HEAD_WEAR
 
+// The same wear lying in the garden as a hat that the player carries and hands
+// to a pet: the wear's models under a node of their own, raised so that the
+// hat stands on the ground at the object's place ("object_al_pumpkin_pumpkin",
+// the skull head and wool caps that the pets wear, and the masks
+// "object_alo_mask_<kind>_mask_<kind>"; the stew pan with its eyes and handle
+// in one tree).
+struct Lying {
+    KwObject node{};
+    explicit Lying(const Wear& wear, float raise = 1.3f) {
+        node = wear.node;
+        node.position.y += raise;
+    }
+};
+const Lying PumpkinHat{Pumpkin};
+const Lying AppleHat{Apple};
+const Lying BucketHat{Bucket};
+const Lying CanHat{Can};
+const Lying CdBoxHat{CdBox};
+const Lying FlowerPotHat{FlowerPot};
+const Lying PaperBagHat{PaperBag};
+// The eyes and the handle hang under the pan.
+struct StewPanTree {
+    KwObject pan = StewPan.node, eyes = StewPanEye.node, jaw = StewPanJaw.node;
+    StewPanTree() {
+        pan.position.y += 1.3f;
+        pan.child = &eyes;
+        eyes.sibling = &jaw;
+    }
+};
+const StewPanTree StewPanHat;
+const Lying StumpHat{Stump};
+const Lying MelonHat{Melon};
+const Lying TeethingRingHat{TeethingRing, -1.0f};
+
+#define LYING_HAT(exportName, name, hat) \
+    const datalib::Exported exportName{name, &hat.node, DataKind::ChunkObject};
+LYING_HAT(PumpkinHatExport, "object_al_pumpkin_pumpkin", PumpkinHat)
+LYING_HAT(AppleHatExport, "object_alo_mask_apple_mask_apple", AppleHat)
+LYING_HAT(BucketHatExport, "object_alo_mask_bucket_mask_bucket", BucketHat)
+LYING_HAT(CanHatExport, "object_alo_mask_can_mask_can", CanHat)
+LYING_HAT(CdBoxHatExport, "object_alo_mask_cdbox_mask_cdbox", CdBoxHat)
+LYING_HAT(FlowerPotHatExport, "object_alo_mask_flowerpot_mask_flowerpot", FlowerPotHat)
+LYING_HAT(PaperBagHatExport, "object_alo_mask_paperbag_mask_paperbag", PaperBagHat)
+LYING_HAT(StumpHatExport, "object_alo_mask_stump_mask_stump", StumpHat)
+LYING_HAT(MelonHatExport, "object_alo_mask_wmelon_mask_wmelon", MelonHat)
+LYING_HAT(TeethingRingHatExport, "object_alo_mask_teethingring_mask_teethingring", TeethingRingHat)
+#undef LYING_HAT
+const datalib::Exported StewPanHatExport{"object_alo_mask_stewpan_mask_stewpan", &StewPanHat.pan,
+                                         DataKind::ChunkObject};
+
 // The ghost body in the torso's frame (the torso is 2.6 wide and stands 1.3
 // above the ground): a shorter torso, then the tail in two steps below it
 // down to the ground.

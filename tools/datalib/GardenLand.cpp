@@ -13,7 +13,7 @@
 //   neutral garden  "objLandTableNeut"   green, x -200..120, z -200..100, a pond
 //                    at x -110..-30, z -120..-80, banks along x -200 and z -200
 //   hero garden     "objLandTableHero"   light green, x -180..180, z -180..180, a pond
-//                    at x 0..50, z -30..30
+//                    at x 0..50, z -30..30, under a sky of three turning entries
 //   dark garden     "objLandTableDark"   dark purple, x -180..180, z -180..180, a pond
 //   lobby           "objLandTableLobby000", "...00k", "...h0k", "...0dk", "...hdk"
 //                    grey, x -150..150, z -150..150
@@ -73,7 +73,36 @@ std::vector<GardenQuad> NeutQuads() {
 }
 
 const auto NeutLand = Build(NeutQuads());
-const auto HeroLand = Build(Field(-180, 180, -180, 180, 0xFF70B860u, true, 0, 50, -30, 30));
+// The hero garden's sky: a pale blue dome over the whole garden (its ceiling
+// and, as entries of their own, its four walls), a front layer of clouds under
+// it and a back layer between; the ceiling and each cloud layer are one entry
+// of the land (drawn, nothing stands on it) and one object of its own name
+// ("object_ghero_nk_skydome_skydome", "..._kumofront_kumofront",
+// "..._kumoback_kumoback") that the garden turns about the garden's centre, so
+// the clouds, set off the centre, drift round the sky.
+std::vector<GardenQuad> HeroQuads() {
+    std::vector<GardenQuad> q = {
+        Level(-350, 350, -350, 350, 200.0f, 0xFF98C8F0u, LandFlagDrawn),
+        Level(60, 200, -60, 40, 120.0f, 0xFFF8F8FFu, LandFlagDrawn),
+        Level(-220, -60, 40, 160, 170.0f, 0xFFE8ECF4u, LandFlagDrawn),
+    };
+    // The dome's walls, from below the field up to the ceiling.
+    constexpr std::uint32_t wall = 0xFFB8DCF8u;
+    q.push_back({{-350, -20, -350}, {700, 0, 0}, {0, 220, 0}, wall, LandFlagDrawn});
+    q.push_back({{-350, -20, 350}, {700, 0, 0}, {0, 220, 0}, wall, LandFlagDrawn});
+    q.push_back({{-350, -20, -350}, {0, 0, 700}, {0, 220, 0}, wall, LandFlagDrawn});
+    q.push_back({{350, -20, -350}, {0, 0, 700}, {0, 220, 0}, wall, LandFlagDrawn});
+    const std::vector<GardenQuad> field = Field(-180, 180, -180, 180, 0xFF70B860u, true, 0, 50, -30, 30);
+    q.insert(q.end(), field.begin(), field.end());
+    return q;
+}
+const auto HeroLand = quadland::BuildFlagged(HeroQuads(), kKwBasicDoubleSided);
+const datalib::Exported HeroSkyDomeExport{"object_ghero_nk_skydome_skydome", &HeroLand->pieces[0].node,
+                                          DataKind::BasicObject};
+const datalib::Exported HeroCloudsFrontExport{"object_ghero_nk_kumofront_kumofront", &HeroLand->pieces[1].node,
+                                              DataKind::BasicObject};
+const datalib::Exported HeroCloudsBackExport{"object_ghero_nk_kumoback_kumoback", &HeroLand->pieces[2].node,
+                                             DataKind::BasicObject};
 const auto DarkLand = Build(Field(-180, 180, -180, 180, 0xFF403050u, true, -40, 10, 20, 70));
 const auto Lobby000 = Build(Field(-150, 150, -150, 150, 0xFF808080u, false));
 const auto Lobby00k = Build(Field(-150, 150, -150, 150, 0xFF808088u, false));
@@ -171,12 +200,9 @@ const auto FruitModel = Boxes({{0xFFE03828u, {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f
                                {0xFF40A030u, {{-0.1f, 1.0f, -0.1f}, {0.1f, 1.5f, 0.1f}}},
                                {0xFF50C040u, {{0.1f, 1.3f, -0.2f}, {0.8f, 1.4f, 0.2f}}}});
 const datalib::Exported FruitExport{"object_al_fruit_00", &FruitModel->node, DataKind::BasicObject};
-// A seed (a small brown nut) and a hat (an orange pumpkin head with a stalk).
+// A seed (a small brown nut); the hats are with the pets' head wear.
 const auto SeedModel = Boxes({{0xFF8A5A30u, {{-0.4f, 0.0f, -0.3f}, {0.4f, 0.6f, 0.3f}}}});
 const datalib::Exported SeedExport{"object_al_seed_00", &SeedModel->node, DataKind::BasicObject};
-const auto PumpkinModel = Boxes({{0xFFF08020u, {{-1.6f, 0.0f, -1.6f}, {1.6f, 2.4f, 1.6f}}},
-                                 {0xFF306020u, {{-0.2f, 2.4f, -0.2f}, {0.2f, 3.0f, 0.2f}}}});
-const datalib::Exported PumpkinExport{"object_al_pumpkin_pumpkin", &PumpkinModel->node, DataKind::BasicObject};
 
 // The motion module's prolog answers 1 (prepared); its epilog nothing.
 std::uint32_t PrologMotion[1] = {1};

@@ -7,12 +7,14 @@
 // the figures "object_al_kinder_hangyo" (the shop's keeper), "..._hangyo_he" (the
 // doctor) and the shop's motion model "object_al_kinder_motion"; the special
 // items "object_al_kinder_special_0" to "_2" and the six remedies
-// "object_al_kinder_remedy_0" to "_5" (a bottle, pills, a plaster ...).
+// "object_al_kinder_remedy_0" to "_5" (a bottle, pills, a plaster ...); the
+// small animals and drive items that the market sells.
 #include "tools/datalib/writer/DataLibraryWriter.h"
 #include "src/land/Land.h"
 #include "tools/basicmodel/BasicModelBuild.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -108,5 +110,45 @@ const datalib::Exported Remedy2Export{"object_al_kinder_remedy_2", &Remedy2->nod
 const datalib::Exported Remedy3Export{"object_al_kinder_remedy_3", &Remedy3->node, DataKind::BasicObject};
 const datalib::Exported Remedy4Export{"object_al_kinder_remedy_4", &Remedy4->node, DataKind::BasicObject};
 const datalib::Exported Remedy5Export{"object_al_kinder_remedy_5", &Remedy5->node, DataKind::BasicObject};
+
+// The market's small animals "object_al_minimal_00" to "_20" (a body with a
+// head and two ears, each kind its own colour) and drive items
+// "object_al_drive_21" to "_24" (a glowing capsule in its trail colour),
+// centred on their origin like the special items.
+struct ShopModel {
+    char name[32];
+    std::unique_ptr<basicbuild::BuiltNode> model;
+    std::unique_ptr<datalib::Exported> exported;
+};
+std::vector<ShopModel> ShopModels() {
+    std::vector<ShopModel> models(25);
+    for (int i = 0; i < 25; ++i) {
+        ShopModel& m = models[static_cast<std::size_t>(i)];
+        if (i <= 20) {
+            std::snprintf(m.name, sizeof m.name, "object_al_minimal_%02d", i);
+            // Colours round the hue circle, a lighter head.
+            const float h = static_cast<float>(i) / 21.0f * 6.2831853f;
+            const auto channel = [&](float phase, float light) {
+                return static_cast<std::uint32_t>(std::lround(std::fmin(255.0f, 150.0f + 90.0f * std::cos(h + phase) + light)));
+            };
+            const std::uint32_t body = 0xFF000000u | channel(0, 0) << 16 | channel(2.094f, 0) << 8 | channel(4.189f, 0);
+            const std::uint32_t head = 0xFF000000u | channel(0, 40) << 16 | channel(2.094f, 40) << 8 | channel(4.189f, 40);
+            m.model = Boxes({{body, {{-1.2f, -1.0f, -1.6f}, {1.2f, 0.6f, 1.2f}}},
+                             {head, {{-0.9f, 0.0f, 1.0f}, {0.9f, 1.6f, 2.4f}}},
+                             {body, {{-0.8f, 1.6f, 1.4f}, {-0.4f, 2.4f, 1.8f}}},
+                             {body, {{0.4f, 1.6f, 1.4f}, {0.8f, 2.4f, 1.8f}}}},
+                            {0, 0.5f, 0.4f}, 3.5f);
+        } else {
+            std::snprintf(m.name, sizeof m.name, "object_al_drive_%02d", i);
+            static constexpr std::uint32_t trails[4] = {0xFFF04040u, 0xFF40A0F0u, 0xFF40E060u, 0xFFF0D040u};
+            m.model = Boxes({{trails[i - 21], {{-0.7f, -1.4f, -0.7f}, {0.7f, 1.4f, 0.7f}}},
+                             {0xFFFFFFFFu, {{-0.4f, -0.4f, -0.8f}, {0.4f, 0.4f, 0.8f}}}},
+                            {0, 0, 0}, 2.5f);
+        }
+        m.exported = std::make_unique<datalib::Exported>(m.name, &m.model->node, DataKind::BasicObject);
+    }
+    return models;
+}
+const std::vector<ShopModel> ShopItems = ShopModels();
 
 } // namespace

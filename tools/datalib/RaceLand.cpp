@@ -1,5 +1,5 @@
-// The pet race's sample land in the data library, "objLandTableRace" (the
-// neutral race land): the BegSwm strip running toward -z from its start line
+// The pet race's sample lands in the data library, "objLandTableRace" (the
+// neutral race land; the hero and dark lands are below): the BegSwm strip running toward -z from its start line
 // (the strip at y -48.8, below the start line at -20) with a water step (a
 // pool over it at -47) and the goal
 // beyond it; the JwlIL strip (y 35, toward -z) with a shallow pool; the
@@ -61,6 +61,26 @@ std::vector<RaceQuad> RaceQuads() {
 
 const auto RaceLandBuilt = Build(RaceQuads());
 const datalib::Exported RaceLandExport{"objLandTableRace", &RaceLandBuilt->table, DataKind::LandTable};
+
+// The hero and dark race lands ("objLandTableRaceHero", "objLandTableRaceDark"):
+// the running course's strip from its start line (465, -35, -690) toward +z,
+// one step below the line, with banks on both sides where
+// the land's decorations stand, and a field round the origin where the other
+// courses of these lands start.
+std::vector<RaceQuad> GardenRaceQuads(std::uint32_t strip, std::uint32_t banks, std::uint32_t field) {
+    std::vector<RaceQuad> q;
+    for (int i = 0; i < 10; ++i)
+        q.push_back(Level(435, 495, -700.0f + 30.0f * static_cast<float>(i), -670.0f + 30.0f * static_cast<float>(i),
+                          -36.0f, strip));
+    q.push_back(Level(395, 435, -700, -400, -36.0f, banks));
+    q.push_back(Level(495, 535, -700, -400, -36.0f, banks));
+    q.push_back(Level(-120, 120, -120, 120, 0.0f, field));
+    return q;
+}
+const auto HeroRaceLand = Build(GardenRaceQuads(0xFF70B860u, 0xFF90C878u, 0xFF78C068u));
+const auto DarkRaceLand = Build(GardenRaceQuads(0xFF504060u, 0xFF403050u, 0xFF483858u));
+const datalib::Exported HeroRaceLandExport{"objLandTableRaceHero", &HeroRaceLand->table, DataKind::LandTable};
+const datalib::Exported DarkRaceLandExport{"objLandTableRaceDark", &DarkRaceLand->table, DataKind::LandTable};
 
 // ---- Models: boxes of colour -------------------------------------------------------------------
 

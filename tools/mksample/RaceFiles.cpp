@@ -1,9 +1,13 @@
-// The pet race's sample files: the neutral race land's set file
-// ("LumoSetRaceLandNeut.bin": decorations beside the BegSwm strip), the course
+// The pet race's sample files: the race lands' set files
+// ("LumoSetRaceLandNeut.bin": decorations beside the BegSwm strip;
+// "LumoSetRaceLandHero.bin", "...Dark.bin": each model of the land's
+// decorations on both banks of the running strip), the course
 // set files ("LumoSetRaceBegSwm.bin": a lane volume, the goal and the podium
 // volume; "LumoSetRaceJwlIL.bin": the steering volume, decorations and trees
-// at negative angles, the goal), the race camera files ("LumoRaceCamBegSwm.bin",
-// "LumoRaceCamJwlIL.bin": 96-byte big-endian cells), the race picture sheet
+// at negative angles, the goal; "LumoSetRaceJwlRun.bin": the lanes and the goal
+// of the hero and dark lands' running strip), the race camera files
+// ("LumoRaceCamBegSwm.bin", "LumoRaceCamJwlIL.bin", "LumoRaceCamJwlRun.bin":
+// 96-byte big-endian cells), the race picture sheet
 // "AL_RACE_ADV_TEX" (13 pictures), the course maps and the race's tunes.
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SoundEncode.h"
@@ -173,7 +177,7 @@ bool ObjectTextures(const std::filesystem::path& gd, const char* name, int count
 
 bool MapPictures(const std::filesystem::path& gd) {
     return MapPicture(gd, "map_all", 7240, -1, 0, 0, 0) && MapPicture(gd, "map_swim_s", 7241, 33, 30, 33, 20) &&
-           MapPicture(gd, "map_il", 7242, 43, 62, 43, 40);
+           MapPicture(gd, "map_il", 7242, 43, 62, 43, 40) && MapPicture(gd, "map_run", 7243, 43, 2, 43, 17);
 }
 
 } // namespace
@@ -183,6 +187,18 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
     for (int i = 0; i < 8; ++i) {
         land.push_back(Object(Etc, i, 0, 250.0f, -47.0f, -200.0f - 25.0f * static_cast<float>(i)));
         land.push_back(Object(Etc, 13 - i, 0x8000, 320.0f, -47.0f, -200.0f - 25.0f * static_cast<float>(i)));
+    }
+    // The hero and dark lands: their decorations (11 and 7 models) on the
+    // banks of the running strip, every model once on each side.
+    std::vector<Row> hero, dark;
+    for (int i = 0; i < 11; ++i) {
+        const float z = -680.0f + 25.0f * static_cast<float>(i);
+        hero.push_back(Object(Etc, i, 0x4000, 415.0f, -36.0f, z));
+        hero.push_back(Object(Etc, 10 - i, 0xC000, 515.0f, -36.0f, z));
+        if (i < 7) {
+            dark.push_back(Object(Etc, i, 0x4000, 415.0f, -36.0f, z));
+            dark.push_back(Object(Etc, 6 - i, 0xC000, 515.0f, -36.0f, z));
+        }
     }
     // BegSwm: lanes fixed past the line-up, the goal across the strip, the
     // podium volume a little beyond it.
@@ -207,6 +223,13 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
         Object(Kib, -1, 0, 500.0f, 35.0f, 395.0f),
         Volume(Cube, 184, 465.0f, 35.0f, 240.0f, 30.0f, 0.0f, -7.0f),
     };
+    // JwlRun (the hero and dark lands' first course, along their running
+    // strip toward +z): lanes fixed past the line-up and the goal across the
+    // strip before its end.
+    const std::vector<Row> jwlRun = {
+        Volume(Cube, 189, 465.0f, -36.0f, -660.0f, 20.0f, 0.0f, -8.0f),
+        Volume(Cube, 184, 465.0f, -36.0f, -430.0f, 75.0f, 0.0f, 0.0f),
+    };
     // The cameras: behind the racer along the strip, beside the water step,
     // then ahead of the goal looking back.
     const std::vector<Cell> swimCells = {
@@ -214,16 +237,19 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
         {2, 2, {0, 0, 0}, {0, 0, 0}, {-22.0f, 10.0f, 6.0f}, 0, 18.5f},
         {2, 2, {0, 0, 0}, {0, 0, 0}, {8.0f, 9.0f, -22.0f}, 0, 23.0f},
     };
+    const std::vector<Cell> runCells = {{2, 2, {0, 0, 0}, {0, 0, 0}, {0.0f, 9.0f, -24.0f}, 0, 0.0f}};
     const std::vector<Cell> islandCells = {
         {2, 2, {0, 0, 0}, {0, 0, 0}, {0.0f, 10.0f, 26.0f}, 0, 0.0f},
         {2, 1, {0, 0, 0}, {505.0f, 55.0f, 300.0f}, {-0.05f, 0.0f, -0.1f}, 200, 16.0f},
     };
-    bool ok = WriteSet(gd, "LumoSetRaceLandNeut.bin", land) && WriteSet(gd, "LumoSetRaceBegSwm.bin", begSwm) &&
-              WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) &&
+    bool ok = WriteSet(gd, "LumoSetRaceLandNeut.bin", land) && WriteSet(gd, "LumoSetRaceLandHero.bin", hero) &&
+              WriteSet(gd, "LumoSetRaceLandDark.bin", dark) && WriteSet(gd, "LumoSetRaceBegSwm.bin", begSwm) &&
+              WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) && WriteSet(gd, "LumoSetRaceJwlRun.bin", jwlRun) &&
+              stagefile::Write(gd / "LumoRaceCamJwlRun.bin", CameraFile(runCells)) &&
               stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
               stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd) &&
               MapPictures(gd) && ObjectTextures(gd, "AL_RACE_OBJ_N_TEX", 16, 7260) &&
-              ObjectTextures(gd, "AL_RACE_OBJ_H_TEX", 15, 7280);
+              ObjectTextures(gd, "AL_RACE_OBJ_H_TEX", 15, 7280) && ObjectTextures(gd, "AL_RACE_OBJ_D_TEX", 8, 7460);
     const struct {
         const char* name;
         double base;
