@@ -259,8 +259,8 @@ bool SoundKitDecodePass() {
             c->numSamples = int(h.sampleCount);
             c->sampleRate = int(h.sampleRate);
             c->voice->sourceRate = h.sampleRate;
-            // Keep about a quarter second ahead (the decode thread is woken every
-            // frame and looks again every few milliseconds); a sound played once
+            // Keep about a quarter second ahead (the decode thread looks again every
+            // few milliseconds, and each start wakes it at once); a sound played once
             // needs no more than its own length (most effects are far shorter).
             std::size_t want = std::max<std::size_t>(4096, h.sampleRate / 4);
             if (!h.hasLoop && !request.loopWhole)
