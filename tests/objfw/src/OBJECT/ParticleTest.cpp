@@ -89,6 +89,7 @@ TEST_F(ParticleTest, DeadFramesAndKindOrder) {
     EXPECT_EQ(UpdateCalls, 1) << "a negative frame is removed without its update";
     EXPECT_EQ(ParticleActiveKinds(), &b);
     EXPECT_EQ(ParticleLiveCount(), 1);
+    ParticleCoreDelete();  // before the kinds go out of scope
 }
 
 TEST_F(ParticleTest, ATimeStopFreezesOnlyWhatWasThereBefore) {
@@ -108,6 +109,7 @@ TEST_F(ParticleTest, ATimeStopFreezesOnlyWhatWasThereBefore) {
     GameFreeze = 0;
     TaskRunLevel(1);
     EXPECT_EQ(before->position.y, 1.0f);
+    ParticleCoreDelete();  // before the kind goes out of scope
 }
 
 TEST_F(ParticleTest, RingSparklesFadeOnTheirLastFrame) {

@@ -36,8 +36,9 @@ TEST(KwMisc, FormatTextConversions) {
     EXPECT_EQ(PrintText(buffer, "%3d/%-3d|", 1, 2), 8);
     EXPECT_STREQ(buffer, "  1/2  |");
     char scratch[12];
-    EXPECT_STREQ(WriteDecimalBackward(scratch + 11, 0), scratch + 10);
     scratch[11] = '\0';
+    EXPECT_EQ(WriteDecimalBackward(scratch + 11, 0), scratch + 10);
+    EXPECT_STREQ(scratch + 10, "0");
     EXPECT_STREQ(WriteDecimalBackward(scratch + 11, 907), "907");
 }
 
