@@ -390,7 +390,6 @@ bool GlRenderDevice::Setup(const DeviceCreateParams& params, std::string* error)
     glGenFramebuffers(1, &readFbo_);
     glGenFramebuffers(1, &drawFbo_);
     glGenVertexArrays(1, &emptyVao_);
-    glGenBuffers(1, &streamVbo_);
     glGenSamplers(kPixelSamplerCount + kVertexSamplerCount, samplers_);
     for (uint32_t unit = 0; unit < kPixelSamplerCount + kVertexSamplerCount; ++unit) {
         glBindSampler(unit, samplers_[unit]);
@@ -489,13 +488,19 @@ void GlRenderDevice::ReleaseResources() {
     if (!context_) return;
     if (glReady_) {
     glDeleteSamplers(kPixelSamplerCount + kVertexSamplerCount, samplers_);
-    glDeleteBuffers(1, &streamVbo_);
+    for (StreamBuffer& b : streamRing_) {
+        if (b.fence) glDeleteSync(static_cast<GLsync>(b.fence));
+        glDeleteBuffers(1, &b.id);
+    }
     glDeleteVertexArrays(1, &emptyVao_);
     GLuint fbos[3] = {fbo_, readFbo_, drawFbo_};
     glDeleteFramebuffers(3, fbos);
     glDeleteTextures(1, &backColour_);
     glDeleteTextures(1, &backDepth_);
     }
+    streamRing_.clear();
+    streamCurrent_ = 0;
+    streamOffset_ = 0;
     glReady_ = false;
     gGlDeviceContextAlive = false;
     SDL_GL_MakeCurrent(window_, nullptr);
@@ -1263,7 +1268,8 @@ RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primit
     if (!pending_.vertices.empty() && GlDeviceJoinable(type) && type == pending_.type && stride == pending_.stride &&
         declaration_ == pending_.declaration && pending_.program->vs == vertexShader_ &&
         pending_.program->ps == pixelShader_ && registers_[0].generation == pending_.vsGeneration &&
-        registers_[1].generation == pending_.psGeneration && pending_.vertices.size() + bytes <= kGlDeviceJoinedBytes) {
+        registers_[1].generation == pending_.psGeneration && pending_.vertices.size() + bytes <= kGlDeviceJoinedBytes &&
+        pending_.offset + pending_.vertices.size() + bytes + 3 * size_t{stride} <= streamRing_[streamCurrent_].capacity) {
         if (type == kPrimTriangleStrip) {
             pending_.primitives = GlDeviceJoinStrip(&pending_.vertices, bytesIn, bytes, stride);
         } else {
@@ -1273,12 +1279,15 @@ RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primit
         return kRenderOk;
     }
     FlushDraws();
-    // The stream buffer is read from its start at the draw's stride, and the
-    // draw starts at a vertex number: the vertex pointers stay as they are
-    // from one memory draw to the next.
-    streams_[0] = {streamVbo_, 0, stride};
+    // Room for the draw in the stream buffer (later draws join it while the
+    // buffer has room). The buffer is read from its start at the draw's
+    // stride, and the draw starts at a vertex number: the vertex pointers stay
+    // as they are from one memory draw to the next in the same buffer.
+    const size_t offset = ReserveStream(bytes, stride);
+    streams_[0] = {streamRing_[streamCurrent_].id, 0, stride};
     GlProgramObject* program = PrepareDraw(0);
     if (!program) return kRenderFail;
+    pending_.offset = offset;
     pending_.vertices.assign(bytesIn, bytesIn + bytes);
     pending_.type = type;
     pending_.primitives = primitives;
@@ -1291,6 +1300,56 @@ RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primit
     return kRenderOk;
 }
 
+size_t GlRenderDevice::ReserveStream(size_t bytes, size_t stride) {
+    size_t offset = (streamOffset_ + stride - 1) / stride * stride;
+    if (!streamRing_.empty() && offset + bytes <= streamRing_[streamCurrent_].capacity) return offset;
+    // The buffer is full: the draws queued so far may still read it. Its fence
+    // passes once they are done; the next buffer is taken when its own fence
+    // has passed, else a new one joins the ring (waiting only when the ring is
+    // at its largest). No storage is given back and taken anew, which a
+    // software driver pays for with a fresh allocation cleared to zero.
+    constexpr size_t kRingMost = 8;
+    if (!streamRing_.empty()) {
+        StreamBuffer& left = streamRing_[streamCurrent_];
+        left.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        size_t next = (streamCurrent_ + 1) % streamRing_.size();
+        StreamBuffer& candidate = streamRing_[next];
+        bool free = !candidate.fence;
+        if (!free) {
+            GLenum state = glClientWaitSync(static_cast<GLsync>(candidate.fence), GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+            free = state == GL_ALREADY_SIGNALED || state == GL_CONDITION_SATISFIED;
+        }
+        if (!free && streamRing_.size() >= kRingMost) {
+            GLenum state;
+            do {
+                state = glClientWaitSync(static_cast<GLsync>(candidate.fence), GL_SYNC_FLUSH_COMMANDS_BIT,
+                                         GLuint64{1000000000});
+            } while (state == GL_TIMEOUT_EXPIRED);
+            free = true;
+        }
+        if (free) {
+            if (candidate.fence) glDeleteSync(static_cast<GLsync>(candidate.fence));
+            candidate.fence = nullptr;
+            streamCurrent_ = next;
+        } else {
+            streamRing_.insert(streamRing_.begin() + static_cast<std::ptrdiff_t>(next), StreamBuffer{});
+            streamCurrent_ = next;
+        }
+    } else {
+        streamRing_.push_back(StreamBuffer{});
+        streamCurrent_ = 0;
+    }
+    StreamBuffer& buffer = streamRing_[streamCurrent_];
+    if (!buffer.id) glGenBuffers(1, &buffer.id);
+    if (buffer.capacity < bytes) {
+        buffer.capacity = std::max<size_t>(bytes, 4u << 20);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer.id);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    streamOffset_ = 0;
+    return 0;
+}
+
 void GlRenderDevice::FlushDraws() {
     if (pending_.vertices.empty()) return;
     if (!context_) {
@@ -1299,18 +1358,11 @@ void GlRenderDevice::FlushDraws() {
     }
     const size_t bytes = pending_.vertices.size();
     const size_t stride = pending_.stride;
-    // One streaming buffer: appended to until full, then orphaned so the
-    // driver hands out fresh storage instead of waiting for earlier draws.
-    // Each draw's vertices start on a multiple of its stride.
-    size_t offset = (streamOffset_ + stride - 1) / stride * stride;
-    glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-    if (bytes > streamCapacity_ || offset + bytes > streamCapacity_) {
-        streamCapacity_ = std::max(streamCapacity_, std::max<size_t>(bytes, 4u << 20));
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity_), nullptr, GL_STREAM_DRAW);
-        offset = 0;
-    }
-    // Written unsynchronised: only the range past every earlier draw's is
-    // touched, so the driver need not finish those draws first (a plain
+    const size_t offset = pending_.offset;
+    glBindBuffer(GL_ARRAY_BUFFER, streamRing_[streamCurrent_].id);
+    // Written unsynchronised: the range was reserved past every earlier
+    // draw's in this buffer, and the buffer's earlier readers are done (its
+    // fence), so the driver need not finish queued draws first (a plain
     // sub-data write into a buffer queued draws still read makes a software
     // driver render everything queued before each draw).
     void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),

@@ -188,9 +188,20 @@ private:
     bool framebufferDirty_ = true;
 
     uint32_t emptyVao_ = 0;
-    uint32_t streamVbo_ = 0;
-    size_t streamCapacity_ = 0;
+    // Memory draws stream through a ring of buffers, each written from its
+    // start to its end and then left to the draws that read it; a buffer is
+    // written again only once the fence set when it was left has passed.
+    struct StreamBuffer {
+        uint32_t id = 0;
+        size_t capacity = 0;
+        void* fence = nullptr; // GLsync, set when the buffer was left
+    };
+    std::vector<StreamBuffer> streamRing_;
+    size_t streamCurrent_ = 0;
     size_t streamOffset_ = 0;
+    // Makes room for bytes at the given stride in the current stream buffer,
+    // moving to the next one when it is full, and returns where they go.
+    size_t ReserveStream(size_t bytes, size_t stride);
     struct StreamBinding {
         uint32_t buffer = 0;
         uint32_t offset = 0;
@@ -218,6 +229,7 @@ private:
         uint32_t type = 0;
         uint32_t primitives = 0;
         uint32_t stride = 0;
+        size_t offset = 0; // in the current stream buffer, reserved for the joined draw
         GlDeclarationObject* declaration = nullptr;
         GlProgramObject* program = nullptr;
         uint64_t vsGeneration = 0, psGeneration = 0;

@@ -547,6 +547,41 @@ void main() { o_Color = ps_c[5] * texture(ps_s0, vec2(0.5)); }
     EXPECT_EQ(d->IssuedDrawCount(), issued + 1);
 }
 
+TEST(GlDevice, MemoryDrawsStreamThroughMoreThanOneBuffer) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::GlRenderDevice* d = ctx.device();
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    d->SetShaders(ctx.vertexShader(), ctx.colourShader());
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    d->SetRenderState(rc::kRsZEnable, 0);
+    // Large draws (mostly triangles of no area, then one quadrant's square)
+    // pass through the stream buffers many times over; one is larger than a
+    // whole buffer. Each quadrant must show the last square drawn on it, read
+    // from the vertices given, not from a buffer written since.
+    const float corners[4][2] = {{-1, 0}, {0, 0}, {-1, -1}, {0, -1}}; // top left, top right, bottom left, bottom right
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    std::vector<TestVertex> vertices;
+    for (int i = 0; i < 14; ++i) {
+        const size_t count = (i == 9 ? 80000u : 20000u) * 3;
+        const uint32_t argb = colours[i % 3];
+        vertices.assign(count, TestVertex{0.5f, 0.5f, 0.5f, argb, 0, 0});
+        TestVertex square[6];
+        GlTestRectangle(square, corners[i % 4][0], corners[i % 4][1], corners[i % 4][0] + 1, corners[i % 4][1] + 1,
+                        argb);
+        std::copy(std::begin(square), std::end(square), vertices.end() - 6);
+        ASSERT_EQ(d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleList, static_cast<uint32_t>(count / 3),
+                                    vertices.data(), sizeof(TestVertex), 0),
+                  rc::kRenderOk);
+        if (i == 6) {
+            EXPECT_EQ(d->Present(), rc::kRenderOk);
+        }
+    }
+    // Draws 10..13 were last on quadrants 2, 3, 0, 1: colours 1, 2, 0, 1.
+    GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestGreen, kGlTestGreen, kGlTestBlue});
+    EXPECT_EQ(d->Present(), rc::kRenderOk);
+}
+
 TEST(GlDevice, TextureCreatedOnAWorkerThreadRunsOnTheMainThread) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
