@@ -856,6 +856,9 @@ Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
 Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                       std::uint8_t* record);
 Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+// The seed model of a kind (0..6): a chunk-model tree of the data library for
+// the garden's own draw, the first kind's when the kind has none.
+KwObject* ALO_SeedModel(int kind);
 Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                           std::uint8_t* record);
 
