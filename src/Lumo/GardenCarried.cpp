@@ -419,18 +419,23 @@ void WriteKind(std::uint8_t* record, int kind) {
     ObjectRecordWrite(record, r);
 }
 
-KwObject* NamedModel(const char* name, const char* fallback) {
-    if (KwObject* model = DataDllLookupBasicObject(name)) return model;
-    return fallback ? DataDllLookupBasicObject(fallback) : nullptr;
+} // namespace
+
+KwObject* ALO_SeedModel(int kind) {
+    char name[32];
+    std::snprintf(name, sizeof name, "object_al_seed_%02d", kind);
+    if (KwObject* model = DataDllLookupObject(name)) return model;
+    return DataDllLookupObject("object_al_seed_00");
 }
+
+namespace {
 
 void SeedDisplay(Task* task) {
     GardenCarriedWork* f = CarriedOf(task);
     if (!f || !ALO_IsOnScreen(task, 1.5f, 1.5f, 1.0f)) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "object_al_seed_%02d", f->head.rotation[0]);
-    KwObject* model = NamedModel(name, "object_al_seed_00");
+    KwObject* model = ALO_SeedModel(f->head.rotation[0]);
     if (!model) return;
+    if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     if (Held(f)) kwTranslateMatrix(m, 0.0f, -0.25f, 0.0f);

@@ -7,6 +7,7 @@
 
 #include "graphics/kw/KwBasicModel.h"
 #include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwMatrix.h"
 #include "graphics/kw/KwObject.h"
 #include "src/c_colli/Collision.h"
@@ -490,11 +491,8 @@ void TreeDisplay(Task* task) {
     switch (t->head.mode) {
     case 1:
     case 2: {
-        char name[32];
-        std::snprintf(name, sizeof name, "object_al_seed_%02d", std::max(0, t->kind - 1));
-        KwObject* seed = DataDllLookupBasicObject(name);
-        if (!seed) seed = DataDllLookupBasicObject("object_al_seed_00");
-        if (seed) {
+        if (KwObject* seed = ALO_SeedModel(std::max(0, t->kind - 1))) {
+            if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
             kwRotateMatrixY(m, heading);
             kwScaleCurrentMatrix(1.5f, 1.5f, 1.5f);
             TreeDrawObject(seed);

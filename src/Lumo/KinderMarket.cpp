@@ -4,6 +4,7 @@
 #include "src/Lumo/KinderMarket.h"
 
 #include "graphics/kw/KwBasicTree.h"
+#include "graphics/kw/KwChunkDraw.h"
 #include "graphics/kw/KwDepthState.h"
 #include "graphics/kw/KwDrawState.h"
 #include "graphics/kw/KwMatrix.h"
@@ -160,7 +161,7 @@ KwObject* KinderItemModel(ItemRef item) {
     switch (item.kind) {
     case ItemKindEgg: return NamedEgg(item.index);
     case ItemKindFruit: return Named("object_al_fruit_%02d", item.index, "object_al_fruit_00");
-    case ItemKindSeed: return Named("object_al_seed_%02d", item.index, "object_al_seed_00");
+    case ItemKindSeed: return ALO_SeedModel(item.index);
     case ItemKindHat: return MaskListEntry(item.index < 16 ? item.index : 16);
     case ItemKindSpecial: return Named("object_al_kinder_special_%d", item.index, nullptr);
     case ALW_Minimal:
@@ -173,8 +174,11 @@ KwObject* KinderItemModel(ItemRef item) {
 void KinderDrawItemModel(ItemRef item) {
     KwObject* model = KinderItemModel(item);
     if (!model) return;
+    // A seed's nut and cap are pictures of the garden objects' list.
+    if (item.kind == ItemKindSeed)
+        if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
     if (item.kind == ItemKindHat && item.index >= 16) AL_DrawModelColor(model, item.index - 16);
-    else if (item.kind == ItemKindHat || item.kind == ItemKindEgg) AL_DrawObject(model);
+    else if (item.kind == ItemKindHat || item.kind == ItemKindEgg || item.kind == ItemKindSeed) AL_DrawObject(model);
     else kwDrawBasicTree(model);
 }
 

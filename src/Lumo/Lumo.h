@@ -353,8 +353,16 @@ std::int32_t AL_MotionModuleLoad();
 // The garden's common effect table (effect ids 0x1000 to 0x1032, the last the
 // area change's), installed as table 1 by AL_SoundBankLoad.
 inline constexpr int AL_CommonSeCount = 0x33;
+// The garden's own table 4 (ids 0x4000 up: the garden's objects and places) and
+// its pets' voices, table 6 (ids 0x6000 up), installed with it. Ids 0x7xxx and
+// 0x8xxx name the stage's common table 7 and the system table 0, which only a
+// stage, menu or event bank load installs: in the garden they stay silent.
+inline constexpr int AL_GardenSeCount = 0x20;
+inline constexpr int AL_VoiceSeCount = 0xA0;
 struct SeTable;
 extern const SeTable AL_CommonSeTable;
+extern const SeTable AL_GardenSeTable;
+extern const SeTable AL_VoiceSeTable;
 void AL_SoundBankLoad();
 void AL_AreaSoundBankLoad();
 const char* AL_CharacterBankName(int characterId);
@@ -856,6 +864,9 @@ Task* AL_FieldCreate(int kind, const float position[3], float radius, int life);
 Task* ALO_FruitCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                       std::uint8_t* record);
 Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3], std::uint8_t* record);
+// The seed model of a kind (0..6): a chunk-model tree of the data library for
+// the garden's own draw, the first kind's when the kind has none.
+KwObject* ALO_SeedModel(int kind);
 Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                           std::uint8_t* record);
 

@@ -130,29 +130,41 @@ const char* AL_AreaBankName(std::int32_t area, int* sounds) {
 
 namespace {
 
-// The garden's own effects (ids 0x1000 up): effect n is cue n of the common bank,
-// which loads as cue sheet 6.
-constexpr int GardenCommonSheet = 6;
+// The garden's own effects are cues of the common bank's cue sheets: ids 0x1000
+// up sheet 6, ids 0x4000 up sheet 4 and the pets' voices (ids 0x6000 up) sheets
+// 7 and 8. A cue number is below 128, so effect n of a table is cue n % 128 of
+// its first sheet + n / 128.
+constexpr int GardenCommonSheet = 6, GardenOwnSheet = 4, GardenVoiceSheet = 7;
 
-constexpr std::array<SeDescriptor, AL_CommonSeCount> GardenCommonRows() {
-    std::array<SeDescriptor, AL_CommonSeCount> rows{};
-    for (int n = 0; n < AL_CommonSeCount; ++n)
-        rows[n] = SeDescriptor{GardenCommonSheet, static_cast<std::int8_t>(n), 0, 0, 0};
+template <int Count>
+constexpr std::array<SeDescriptor, Count> GardenRows(int sheet) {
+    std::array<SeDescriptor, Count> rows{};
+    for (int n = 0; n < Count; ++n)
+        rows[n] = SeDescriptor{static_cast<std::uint8_t>(sheet + n / 128), static_cast<std::int8_t>(n % 128), 0, 0, 0};
     return rows;
 }
-constexpr auto GardenCommonSeRows = GardenCommonRows();
+constexpr auto GardenCommonSeRows = GardenRows<AL_CommonSeCount>(GardenCommonSheet);
+constexpr auto GardenOwnSeRows = GardenRows<AL_GardenSeCount>(GardenOwnSheet);
+constexpr auto GardenVoiceSeRows = GardenRows<AL_VoiceSeCount>(GardenVoiceSheet);
 
 } // namespace
 
 const SeTable AL_CommonSeTable = {AL_CommonSeCount, GardenCommonSeRows.data()};
+const SeTable AL_GardenSeTable = {AL_GardenSeCount, GardenOwnSeRows.data()};
+const SeTable AL_VoiceSeTable = {AL_VoiceSeCount, GardenVoiceSeRows.data()};
 
 void AL_SoundBankLoad() {
     SeStopAll();
     SeReset();
     SeBankFileLoad("lumo_sound_std.mlt");
     SeBankFileLoad(AL_CharacterBankName(PlayerCharacter[0]));
-    // Without it every garden effect asked for by id found no row and stayed silent.
-    if (SeWorkData) SeWorkData->tables[1] = &AL_CommonSeTable;
+    // The garden's three tables: without them every garden effect asked for by
+    // id found no row and stayed silent.
+    if (SeWorkData) {
+        SeWorkData->tables[1] = &AL_CommonSeTable;
+        SeWorkData->tables[4] = &AL_GardenSeTable;
+        SeWorkData->tables[6] = &AL_VoiceSeTable;
+    }
 }
 
 void AL_AreaSoundBankLoad() { SeVoiceBankFileLoad(AL_AreaBankName(GardenCurrentArea, nullptr)); }

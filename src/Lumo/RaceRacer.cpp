@@ -109,14 +109,23 @@ Track MakeFlat(float x, float halfWidth, float y, float z0, float step, int n) {
 const Track SwimTrack = MakeStraight(285.0f, 22.0f, SwimZ, SwimY, 30);
 // JwlIL: a flat strip toward -z with the puzzle's field and the pitfalls on it.
 const Track IslandTrack = MakeFlat(465.0f, 32.0f, 35.0f, 400.0f, -5.0f, 36);
-// JwlRun (the first course of the hero and dark lands): a flat strip toward +z
-// one step below its start line.
+// BegRun and JwlRun (the neutral land's running course and the first course
+// of the hero and dark lands) share their start line: a flat strip toward +z
+// one step below it.
 const Track RunTrack = MakeFlat(465.0f, 30.0f, -36.0f, -695.0f, 7.0f, 40);
+// JwlFly, JwlPow and JwlLng start at the origin facing +z: a flat strip across
+// the field there. It ends before progress 26, where JwlLng's raised pool
+// would begin, so that no racer swims on dry ground.
+const Track FieldTrack = MakeFlat(0.0f, 30.0f, 0.0f, -5.0f, 7.0f, 26);
 
 const Track* TrackOf(std::uint32_t course) {
     switch (course) {
     case 0: return &SwimTrack;
+    case 2:
     case 6: return &RunTrack;
+    case 5:
+    case 7:
+    case 9: return &FieldTrack;
     case 8: return &IslandTrack;
     default: return nullptr;
     }

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace headlessgardenlife {
 namespace {
@@ -104,13 +105,16 @@ TEST_F(HeadlessPetLife, AnEggHatchesAPetIsHeldAndThrownAndTheOldAdultIsRebornInI
     ModuleHookTable[8](AreaNeut);
     ASSERT_TRUE(FramesUntil([] { return GardenCurrentArea == AreaNeut && GameState == StatePlay; }, 900));
 
-    // Every effect the garden asks for by id has its cue in the sample's common bank.
-    for (int id = 0x1000; id < 0x1000 + AL_CommonSeCount; ++id) {
-        const SeDescriptor* row = SeDescriptorLookup(id);
-        ASSERT_NE(row, nullptr) << std::hex << id;
-        const SoundCueSheet& sheet = SoundCueManagerInstance->cueSheets[row->cueSheet];
-        EXPECT_NE(sheet.index.Find(row->cue), nullptr) << "effect 0x" << std::hex << id;
-    }
+    // Every effect the garden asks for by id (its tables 1 and 4 and its pets'
+    // voices, table 6) has its cue in the sample's common bank.
+    for (const auto& [first, count] : {std::pair{0x1000, AL_CommonSeCount}, std::pair{0x4000, AL_GardenSeCount},
+                                       std::pair{0x6000, AL_VoiceSeCount}})
+        for (int id = first; id < first + count; ++id) {
+            const SeDescriptor* row = SeDescriptorLookup(id);
+            ASSERT_NE(row, nullptr) << std::hex << id;
+            const SoundCueSheet& sheet = SoundCueManagerInstance->cueSheets[row->cueSheet];
+            EXPECT_NE(sheet.index.Find(row->cue), nullptr) << "effect 0x" << std::hex << id;
+        }
     // Nothing the run plays (effects, jingles) is missing from the sample.
     const unsigned diagnostics = RuntimeDiagnosticCount();
 

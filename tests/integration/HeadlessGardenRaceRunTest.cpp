@@ -212,29 +212,51 @@ TEST_F(HeadlessGardenRace, TheRunningRaceShowsRacersMapPlaceGaugeAndClock) {
 
 
 // The hero and dark races run on their own lands: the land manager takes the
-// land's table, and the land's set file dresses the running strip with every
-// decoration model of the land's kind (twice). The hero race's picture from
-// behind the racers running along the strip shows its light-green land and
-// the decorations' posts on its banks.
+// land's table, and the land's set file dresses the running strip and the
+// strip from the origin with every decoration model of the land's kind (twice
+// each). Their later courses start at the origin: the dark race's third
+// (JwlPow) keeps every racer on its track, running on along it; the hero
+// race's second (JwlLng) is seen from behind the racers: its light-green land
+// and the decorations' posts beside the strip.
 class HeadlessGardenRaceLands : public HeadlessGardenRace {
 protected:
-    void OnItsLand(std::int32_t kind, const char* land, std::size_t decorations, bool nullDevice) {
-        ASSERT_NO_FATAL_FAILURE(EnterTheRace(kind, 0, 0, nullDevice));
+    void OnItsLand(std::int32_t kind, std::int32_t level, std::uint32_t course, const char* land,
+                   std::size_t decorations, bool nullDevice) {
+        ASSERT_NO_FATAL_FAILURE(EnterTheRace(kind, 0, level, nullDevice));
+        EXPECT_EQ(ALR_CurrentCourse, course);
         ASSERT_NE(LandCurrentTable, nullptr);
         EXPECT_EQ(LandCurrentTable, DataDllLookupLandTable(land));
+        EXPECT_GT(ALR_CameraCellCount, 0) << "the course's camera file";
         ASSERT_TRUE(Until([] { return ALR_RaceState() >= RaceLineUp; }, 1400));
         EXPECT_EQ(odytest::TasksNamed("OBJ ETC").size(), decorations) << "every decoration is placed";
     }
 };
 
 TEST_F(HeadlessGardenRaceLands, TheDarkRace) {
-    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceDark, "objLandTableRaceDark", 14, true));
+    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceDark, 2, 7, "objLandTableRaceDark", 28, true));
+    ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
+    float from[8];
+    for (int slot = 0; slot < 8; ++slot) {
+        ASSERT_NE(AL_PetWorkOf(ALR_Slots[slot].pet), nullptr) << slot;
+        from[slot] = AL_PetWorkOf(ALR_Slots[slot].pet)->mind.raceProgress;
+    }
+    Frames(240);
+    for (int slot = 0; slot < 8; ++slot) {
+        const PetWork* w = AL_PetWorkOf(ALR_Slots[slot].pet);
+        EXPECT_GT(w->mind.raceProgress, from[slot] + 1.0f) << "racer " << slot << " runs along the track";
+        EXPECT_GT(w->head.position.y, -2.0f) << "racer " << slot << " stays on the land";
+        EXPECT_LT(std::fabs(w->head.position.x), 40.0f) << "racer " << slot << " keeps to the strip";
+    }
 }
 
 TEST_F(HeadlessGardenRaceLands, TheHeroRace) {
-    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceHero, "objLandTableRaceHero", 22, false));
+    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceHero, 1, 9, "objLandTableRaceHero", 44, false));
     ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
     Frames(90);
+    const PetWork* lead = AL_PetWorkOf(ALR_Slots[0].pet);
+    ASSERT_NE(lead, nullptr);
+    EXPECT_GT(lead->mind.raceProgress, 1.0f) << "the player's pet runs along the track";
+    EXPECT_GT(lead->head.position.y, -2.0f) << "on the land";
     const std::string shot = Shot(tree_.root(), "race_hero_land.png");
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);

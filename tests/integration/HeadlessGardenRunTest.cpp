@@ -571,12 +571,22 @@ TEST_F(HeadlessGardenLooks, EveryHatKindIsDrawnByItsOwnDrawer) {
             EXPECT_GT(wearing.library, 0u) << "a pet wearing hat kind " << kind;
     }
     worn[PetOff::Hat] = 0;
+    // The seven seeds lying: chunk-model trees, every kind through the garden's draw.
+    for (int kind = 0; kind < 7; ++kind) {
+        Task* seed = ALO_SeedCreate(kind, at, nullptr, nullptr);
+        ASSERT_NE(seed, nullptr);
+        const Counts lying = counting([&] { seed->display(seed); });
+        TaskFree(seed);
+        EXPECT_GT(lying.garden, 0u) << "seed kind " << kind << " through the garden draw";
+        EXPECT_EQ(lying.library, 0u) << "seed kind " << kind;
+    }
 }
 
 // Hats lying in the neutral garden before the camera: the pumpkin (a garden
 // hat) on the left, the can mask (a library hat: silver with a red band) in
 // the middle, the paper bag mask (a garden hat) on the right, and a pet
-// wearing the melon mask behind them on the left.
+// wearing the melon mask behind them on the left; between the hats, two
+// purple seeds (kind 5).
 TEST_F(HeadlessGardenLooks, HatsLyingInTheGarden) {
     ASSERT_NO_FATAL_FAILURE(Prepare());
     const Picture before = Shot("garden-no-hats.png");
@@ -585,6 +595,11 @@ TEST_F(HeadlessGardenLooks, HatsLyingInTheGarden) {
         float at[3];
         Ahead(4.5f * static_cast<float>(k - 1), 2.0f, at);
         ASSERT_NE(ALO_ObakeHeadCreate(kinds[k], at, facing_, nullptr, nullptr), nullptr);
+    }
+    for (float side : {-2.25f, 2.25f}) {
+        float at[3];
+        Ahead(side, 1.0f, at);
+        ASSERT_NE(ALO_SeedCreate(5, at, nullptr, nullptr), nullptr);
     }
     std::uint8_t record[PetRecordSize]{};
     record[PetOff::Type] = PetTypeChild;
@@ -605,7 +620,11 @@ TEST_F(HeadlessGardenLooks, HatsLyingInTheGarden) {
     EXPECT_GT(orange[0], 200) << "the pumpkin";
     EXPECT_GT(band[1], 100) << "the can's red band";
     EXPECT_GT(brown[2], 200) << "the paper bag";
+    const auto purple = Gained(before, after, [](const stbi_uc* p) {
+        return p[0] > 60 && p[2] > 80 && p[1] + 20 < p[0] && p[1] + 40 < p[2];
+    });
     EXPECT_LT(orange[2] + band[0] + band[2], 40) << "each in its place";
+    EXPECT_GT(purple[0] + purple[1] + purple[2], 60) << "the seeds";
 }
 
 // The neutral garden's pond from its bank: the pond's translucent water over

@@ -200,9 +200,24 @@ const auto FruitModel = Boxes({{0xFFE03828u, {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f
                                {0xFF40A030u, {{-0.1f, 1.0f, -0.1f}, {0.1f, 1.5f, 0.1f}}},
                                {0xFF50C040u, {{0.1f, 1.3f, -0.2f}, {0.8f, 1.4f, 0.2f}}}});
 const datalib::Exported FruitExport{"object_al_fruit_00", &FruitModel->node, DataKind::BasicObject};
-// A seed (a small brown nut); the hats are with the pets' head wear.
-const auto SeedModel = Boxes({{0xFF8A5A30u, {{-0.4f, 0.0f, -0.3f}, {0.4f, 0.6f, 0.3f}}}});
-const datalib::Exported SeedExport{"object_al_seed_00", &SeedModel->node, DataKind::BasicObject};
+// The seven seeds ("object_al_seed_00" to "_06"), chunk models that the
+// garden's own draw takes under "AL_OBJECT": a small nut with a cap, the nut
+// in texture 19 + kind (each kind its own colour), the cap in texture 18 (the
+// eggs' golden cap). The hats are with the pets' head wear.
+std::unique_ptr<ChunkEgg> SeedBoxes(std::uint16_t nut) {
+    return EggBoxes({{{-0.4f, 0.0f, -0.3f}, {0.4f, 0.6f, 0.3f}, nut}, {{-0.15f, 0.6f, -0.15f}, {0.15f, 0.8f, 0.15f}, EggCap}});
+}
+const std::unique_ptr<ChunkEgg> SeedModels[7] = {SeedBoxes(19), SeedBoxes(20), SeedBoxes(21), SeedBoxes(22),
+                                                 SeedBoxes(23), SeedBoxes(24), SeedBoxes(25)};
+#define SEED(n) const datalib::Exported Seed##n##Export{"object_al_seed_0" #n, &SeedModels[n]->node, DataKind::ChunkObject};
+SEED(0)
+SEED(1)
+SEED(2)
+SEED(3)
+SEED(4)
+SEED(5)
+SEED(6)
+#undef SEED
 
 // The motion module's prolog answers 1 (prepared); its epilog nothing.
 std::uint32_t PrologMotion[1] = {1};

@@ -1,5 +1,7 @@
 // The pet race's sample lands in the data library, "objLandTableRace" (the
-// neutral race land; the hero and dark lands are below): the BegSwm strip running toward -z from its start line
+// neutral race land; the hero and dark lands are below): the running strip of
+// BegRun and JwlRun, the field round the origin where JwlFly, JwlPow and JwlLng
+// start; the BegSwm strip running toward -z from its start line
 // (the strip at y -48.8, below the start line at -20) with a water step (a
 // pool over it at -47) and the goal
 // beyond it; the JwlIL strip (y 35, toward -z) with a shallow pool; the
@@ -34,8 +36,32 @@ std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<RaceQuad>& quads)
 constexpr std::uint32_t Grass = 0xFF48A048u, Bank = 0xFF8A7048u, Bed = 0xFF506080u, Pool = 0xA03070D0u,
                         Sand = 0xFFD8C080u, Stone = 0xFFA0A0A8u;
 
+// The running strip from the start line (465, -35, -690) toward +z, one step
+// below the line, with banks on both sides where the land's decorations
+// stand (BegRun and JwlRun).
+void RunStrip(std::vector<RaceQuad>& q, std::uint32_t strip, std::uint32_t banks) {
+    for (int i = 0; i < 10; ++i)
+        q.push_back(Level(435, 495, -700.0f + 30.0f * static_cast<float>(i), -670.0f + 30.0f * static_cast<float>(i),
+                          -36.0f, strip));
+    q.push_back(Level(395, 435, -700, -400, -36.0f, banks));
+    q.push_back(Level(495, 535, -700, -400, -36.0f, banks));
+}
+
+// The field round the origin where JwlFly, JwlPow and JwlLng start, with their
+// strip toward +z through it and on past its edge.
+void OriginField(std::vector<RaceQuad>& q, std::uint32_t field, std::uint32_t strip) {
+    q.push_back(Level(-120, 120, -120, -10, 0.0f, field));
+    q.push_back(Level(-120, -40, -10, 120, 0.0f, field));
+    q.push_back(Level(40, 120, -10, 120, 0.0f, field));
+    for (int i = 0; i < 7; ++i)
+        q.push_back(Level(-40, 40, -10.0f + 30.0f * static_cast<float>(i), 20.0f + 30.0f * static_cast<float>(i), 0.0f,
+                          strip));
+}
+
 std::vector<RaceQuad> RaceQuads() {
     std::vector<RaceQuad> q;
+    RunStrip(q, Grass, 0xFF3C8C3Cu);
+    OriginField(q, 0xFF3C8C3Cu, Sand);
     // BegSwm: the racers drop from the start line onto the strip (y -48.8);
     // the water step lies over it at progress 20..22 (its surface at -47).
     // The strip in pieces of 30 along the course, so that every piece stays
@@ -63,18 +89,12 @@ const auto RaceLandBuilt = Build(RaceQuads());
 const datalib::Exported RaceLandExport{"objLandTableRace", &RaceLandBuilt->table, DataKind::LandTable};
 
 // The hero and dark race lands ("objLandTableRaceHero", "objLandTableRaceDark"):
-// the running course's strip from its start line (465, -35, -690) toward +z,
-// one step below the line, with banks on both sides where
-// the land's decorations stand, and a field round the origin where the other
-// courses of these lands start.
+// the running strip and the field round the origin where the other courses
+// of these lands start.
 std::vector<RaceQuad> GardenRaceQuads(std::uint32_t strip, std::uint32_t banks, std::uint32_t field) {
     std::vector<RaceQuad> q;
-    for (int i = 0; i < 10; ++i)
-        q.push_back(Level(435, 495, -700.0f + 30.0f * static_cast<float>(i), -670.0f + 30.0f * static_cast<float>(i),
-                          -36.0f, strip));
-    q.push_back(Level(395, 435, -700, -400, -36.0f, banks));
-    q.push_back(Level(495, 535, -700, -400, -36.0f, banks));
-    q.push_back(Level(-120, 120, -120, 120, 0.0f, field));
+    RunStrip(q, strip, banks);
+    OriginField(q, field, strip);
     return q;
 }
 const auto HeroRaceLand = Build(GardenRaceQuads(0xFF70B860u, 0xFF90C878u, 0xFF78C068u));

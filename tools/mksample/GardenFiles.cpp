@@ -21,7 +21,8 @@
 // damaged, 61 a new garden not saved; the others numbered) and the transporter's
 // "msgLumoOdekake", in both prompt folders and every language (the Japanese texts
 // in full-width letters of the double-byte font); and the garden's sounds and music: the common bank "lumo_sound_std"
-// (sheet 6, the garden's own, a cue for every effect id of its table), the character-pair banks (sheet 3), the areas'
+// (sheets 6, 4, and 7 and 8: a cue for every effect id of the garden's tables 1, 4 and 6, the pets' voices 128 to a
+// sheet), the character-pair banks (sheet 3), the areas'
 // banks "bank12_*" (sheet 12, as many sounds as each area names), and a short
 // looping tune for each area's music.
 #include "src/Lumo/GardenChecksum.h"
@@ -148,7 +149,10 @@ std::string GardenTune(double base) {
 }
 
 bool GardenSounds(const std::filesystem::path& gd) {
-    bool ok = stagefile::Write(gd / "MLT" / "lumo_sound_std" / "06.csb", GardenBank(500.0, AL_CommonSeCount, -1));
+    bool ok = stagefile::Write(gd / "MLT" / "lumo_sound_std" / "06.csb", GardenBank(500.0, AL_CommonSeCount, -1)) &&
+              stagefile::Write(gd / "MLT" / "lumo_sound_std" / "04.csb", GardenBank(600.0, AL_GardenSeCount, -1)) &&
+              stagefile::Write(gd / "MLT" / "lumo_sound_std" / "07.csb", GardenBank(700.0, 128, -1)) &&
+              stagefile::Write(gd / "MLT" / "lumo_sound_std" / "08.csb", GardenBank(640.0, AL_VoiceSeCount - 128, -1));
     for (const char* pair : {"lumo_chara_tn", "lumo_chara_rv", "lumo_chara_gz"})
         ok = ok && stagefile::Write(gd / "MLT" / pair / "03.csb", GardenBank(350.0, 8, -1));
     const struct {

@@ -3,7 +3,7 @@
 // oranges, 9 to 11 the drama in purples, 12 to 15 the screen darkening from
 // grey to black, 16 and 17 the static in two greys) and "AL_OBJECT" (19: 1 to
 // 16 the doodles, each its own colour with a white mark; 17 the eggs' cream
-// shell, 18 their golden cap).
+// shell, 18 their golden cap; 19 to 25 the seven seeds' nuts).
 #include "tools/mksample/PictureArchive.h"
 
 #include <cstdint>
@@ -31,6 +31,9 @@ bool BuildGardenToyTextures(const std::filesystem::path& gd) {
                                     0xFFFFFFFFu, 5, 5));
     object.push_back(ToyPicture(0xFFF4E8C0u));
     object.push_back(ToyPicture(0xFFE8C060u));
+    static constexpr std::uint32_t Seed[7] = {0xFF9A5A28u, 0xFFB03020u, 0xFF6A8A20u, 0xFF3060B0u,
+                                              0xFFC09020u, 0xFF8040A0u, 0xFF206050u};
+    for (std::uint32_t colour : Seed) object.push_back(ToyPicture(colour, 0xFF5A3818u, 5, 2));
     return WritePictureArchive(gd, "AL_TOY", "AL_TOY", 0xB600, toy) &&
            WritePictureArchive(gd, "AL_OBJECT", "AL_OBJECT", 0xB620, object);
 }

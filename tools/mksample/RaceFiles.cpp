@@ -1,14 +1,18 @@
 // The pet race's sample files: the race lands' set files
 // ("LumoSetRaceLandNeut.bin": decorations beside the BegSwm strip;
 // "LumoSetRaceLandHero.bin", "...Dark.bin": each model of the land's
-// decorations on both banks of the running strip), the course
+// decorations on both banks of the running strip and on both sides of the
+// strip from the origin), the course
 // set files ("LumoSetRaceBegSwm.bin": a lane volume, the goal and the podium
 // volume; "LumoSetRaceJwlIL.bin": the steering volume, decorations and trees
 // at negative angles, the goal; "LumoSetRaceJwlRun.bin": the lanes and the goal
-// of the hero and dark lands' running strip), the race camera files
-// ("LumoRaceCamBegSwm.bin", "LumoRaceCamJwlIL.bin", "LumoRaceCamJwlRun.bin":
-// 96-byte big-endian cells), the race picture sheet
-// "AL_RACE_ADV_TEX" (13 pictures), the course maps and the race's tunes.
+// of the running strip; "LumoSetRaceBegRun.bin" the same for the neutral
+// land; "LumoSetRaceJwlFly.bin", "...JwlPow.bin", "...JwlLng.bin": the lanes
+// and the goal of the strip from the origin), the race camera files
+// ("LumoRaceCam<course>.bin": 96-byte big-endian cells), the race picture sheet
+// "AL_RACE_ADV_TEX" (13 pictures), the course maps, the three kinds' water
+// ("AL_RACE_WATER_TEX", "AL_RACE_WATER_HERO_TEX", "AL_RACE_WATER_DARK_TEX": 23
+// pictures each) and the race's tunes.
 #include "tools/common/ToolFiles.h"
 #include "tools/mksample/SoundEncode.h"
 #include "tools/mksample/StageFileBytes.h"
@@ -177,7 +181,28 @@ bool ObjectTextures(const std::filesystem::path& gd, const char* name, int count
 
 bool MapPictures(const std::filesystem::path& gd) {
     return MapPicture(gd, "map_all", 7240, -1, 0, 0, 0) && MapPicture(gd, "map_swim_s", 7241, 33, 30, 33, 20) &&
-           MapPicture(gd, "map_il", 7242, 43, 62, 43, 40) && MapPicture(gd, "map_run", 7243, 43, 2, 43, 17);
+           MapPicture(gd, "map_il", 7242, 43, 62, 43, 40) && MapPicture(gd, "map_run", 7243, 43, 2, 43, 17) &&
+           MapPicture(gd, "map_run_s", 7244, 43, 2, 43, 17) && MapPicture(gd, "map_fly", 7245, 17, 41, 17, 49) &&
+           MapPicture(gd, "map_power", 7246, 17, 41, 17, 49) && MapPicture(gd, "map_long", 7247, 17, 41, 17, 49);
+}
+
+// The race water's 23 pictures of one garden kind: ripples over the kind's
+// water colour, each picture the ripples a step further on, so that stepping
+// through the list makes the water flow.
+bool WaterTextures(const std::filesystem::path& gd, const char* name, std::uint32_t base, std::uint32_t deep,
+                   std::uint32_t crest) {
+    std::vector<std::string> pictures;
+    for (int frame = 0; frame < 23; ++frame) {
+        std::vector<std::uint16_t> texels(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const double phase = 2.0 * M_PI * (static_cast<double>(frame) / 23.0);
+                const double wave = std::sin(0.39 * x + 0.2 * y + phase) + std::sin(0.25 * y - 0.15 * x - 2.0 * phase);
+                texels[y * 32 + x] = texbuild::Rgb5a3FromArgb(wave > 1.2 ? crest : deep);
+            }
+        pictures.push_back(texbuild::GvrtChunk(0, 5, 32, 32, texbuild::Rgb5a3Tiles(texels, 32, 32)));
+    }
+    return WritePictureArchive(gd, name, name, base, pictures);
 }
 
 } // namespace
@@ -189,15 +214,21 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
         land.push_back(Object(Etc, 13 - i, 0x8000, 320.0f, -47.0f, -200.0f - 25.0f * static_cast<float>(i)));
     }
     // The hero and dark lands: their decorations (11 and 7 models) on the
-    // banks of the running strip, every model once on each side.
+    // banks of the running strip and beside the strip from the origin, every
+    // model once on each side of each.
     std::vector<Row> hero, dark;
     for (int i = 0; i < 11; ++i) {
-        const float z = -680.0f + 25.0f * static_cast<float>(i);
-        hero.push_back(Object(Etc, i, 0x4000, 415.0f, -36.0f, z));
-        hero.push_back(Object(Etc, 10 - i, 0xC000, 515.0f, -36.0f, z));
+        const float z = -680.0f + 25.0f * static_cast<float>(i), zField = 15.0f + 14.0f * static_cast<float>(i);
+        const Row rows[4] = {Object(Etc, i, 0x4000, 415.0f, -36.0f, z), Object(Etc, 10 - i, 0xC000, 515.0f, -36.0f, z),
+                             Object(Etc, i, 0x4000, -50.0f, 0.0f, zField),
+                             Object(Etc, 10 - i, 0xC000, 50.0f, 0.0f, zField)};
+        hero.insert(hero.end(), rows, rows + 4);
         if (i < 7) {
-            dark.push_back(Object(Etc, i, 0x4000, 415.0f, -36.0f, z));
-            dark.push_back(Object(Etc, 6 - i, 0xC000, 515.0f, -36.0f, z));
+            const Row darkRows[4] = {Object(Etc, i, 0x4000, 415.0f, -36.0f, z),
+                                     Object(Etc, 6 - i, 0xC000, 515.0f, -36.0f, z),
+                                     Object(Etc, i, 0x4000, -50.0f, 0.0f, zField),
+                                     Object(Etc, 6 - i, 0xC000, 50.0f, 0.0f, zField)};
+            dark.insert(dark.end(), darkRows, darkRows + 4);
         }
     }
     // BegSwm: lanes fixed past the line-up, the goal across the strip, the
@@ -230,6 +261,19 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
         Volume(Cube, 189, 465.0f, -36.0f, -660.0f, 20.0f, 0.0f, -8.0f),
         Volume(Cube, 184, 465.0f, -36.0f, -430.0f, 75.0f, 0.0f, 0.0f),
     };
+    // BegRun (the neutral land's own running course, on the same strip as
+    // JwlRun) and the courses that start at the origin and run toward +z
+    // (JwlFly, JwlPow, JwlLng): lanes fixed past the line-up and the goal
+    // across the strip before its end.
+    const std::vector<Row> begRun = jwlRun;
+    const std::vector<Row> field = {
+        Volume(Cube, 189, 0.0f, 0.0f, 25.0f, 20.0f, 0.0f, -8.0f),
+        Volume(Cube, 184, 0.0f, 0.0f, 140.0f, 75.0f, 0.0f, 0.0f),
+    };
+    // JwlLng's racers wait for the steering volume past the line-up before
+    // they steer to their lanes.
+    std::vector<Row> longField = field;
+    longField.insert(longField.begin(), Volume(Cube, 185, 0.0f, 0.0f, 15.0f, 30.0f, 0.0f, -7.0f));
     // The cameras: behind the racer along the strip, beside the water step,
     // then ahead of the goal looking back.
     const std::vector<Cell> swimCells = {
@@ -246,6 +290,15 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
               WriteSet(gd, "LumoSetRaceLandDark.bin", dark) && WriteSet(gd, "LumoSetRaceBegSwm.bin", begSwm) &&
               WriteSet(gd, "LumoSetRaceJwlIL.bin", jwlIL) && WriteSet(gd, "LumoSetRaceJwlRun.bin", jwlRun) &&
               stagefile::Write(gd / "LumoRaceCamJwlRun.bin", CameraFile(runCells)) &&
+              WriteSet(gd, "LumoSetRaceBegRun.bin", begRun) && WriteSet(gd, "LumoSetRaceJwlFly.bin", field) &&
+              WriteSet(gd, "LumoSetRaceJwlPow.bin", field) && WriteSet(gd, "LumoSetRaceJwlLng.bin", longField) &&
+              stagefile::Write(gd / "LumoRaceCamBegRun.bin", CameraFile(runCells)) &&
+              stagefile::Write(gd / "LumoRaceCamJwlFly.bin", CameraFile(runCells)) &&
+              stagefile::Write(gd / "LumoRaceCamJwlPow.bin", CameraFile(runCells)) &&
+              stagefile::Write(gd / "LumoRaceCamJwlLng.bin", CameraFile(runCells)) &&
+              WaterTextures(gd, "AL_RACE_WATER_TEX", 7500, 0xE02868B0u, 0xF0A0D8F0u) &&
+              WaterTextures(gd, "AL_RACE_WATER_HERO_TEX", 7530, 0xE030A0D0u, 0xF0E0F8FFu) &&
+              WaterTextures(gd, "AL_RACE_WATER_DARK_TEX", 7560, 0xE0402858u, 0xF0A070C0u) &&
               stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
               stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd) &&
               MapPictures(gd) && ObjectTextures(gd, "AL_RACE_OBJ_N_TEX", 16, 7260) &&
@@ -253,8 +306,9 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
     const struct {
         const char* name;
         double base;
-    } tunes[] = {{"lumo_r_b.adx", 392.0}, {"lumo_r_j.adx", 440.0}, {"lumo_r_a.adx", 523.0},
-                 {"lumo_r_item_get.adx", 659.0}};
+    } tunes[] = {{"lumo_r_b.adx", 392.0},        {"lumo_r_j.adx", 440.0}, {"lumo_r_a.adx", 523.0},
+                 {"lumo_r_item_get.adx", 659.0}, {"lumo_r_c.adx", 415.0}, {"lumo_r_d.adx", 330.0},
+                 {"lumo_r_h.adx", 494.0}};
     for (const auto& t : tunes) ok = ok && stagefile::Write(gd / "ADX" / t.name, RaceTune(t.base));
     if (!ok) std::fprintf(stderr, "mksample: cannot write the race's files\n");
     return ok;

@@ -5,6 +5,8 @@
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
 #include "src/main_gc/DataDll.h"
 #include "src/main_gc/PadRecords.h"
+#include "graphics/kw/KwTexTable.h"
+#include "src/texture/TexArchive.h"
 #include "tests/support/TestSupport.h"
 
 #include <array>
@@ -263,6 +265,46 @@ TEST_F(Race, WaterZonesByCourseAndProgress) {
     const Case cases[] = {{0, 21.0f, -47.0f},  {0, 20.0f, -100000.0f}, {0, 22.0f, -100000.0f}, {2, 10.0f, -100000.0f},
                           {4, 20.0f, -47.0f},  {8, 5.0f, 37.5f},       {9, 64.0f, -47.0f},     {12, 1.0f, -100000.0f}};
     for (const Case& c : cases) EXPECT_EQ(ALR_WaterLevel(c.course, c.progress), c.level) << c.course << " " << c.progress;
+}
+
+// Every race of the dark and hero tables and the beginner running course has a
+// track that begins at the course's start line (a course without one lets its
+// racers fall through the land).
+TEST_F(Race, EveryLandsCoursesHaveATrackFromTheirStartLine) {
+    struct Case {
+        std::int32_t kind, course, levels;
+    };
+    const Case cases[] = {{RaceDark, 0, 4}, {RaceHero, 0, 4}, {RaceBeginner, 2, 3}};
+    for (const Case& c : cases)
+        for (std::int32_t level = 0; level < c.levels; ++level) {
+            RaceChoice = {c.kind, c.course, level, {}};
+            const RaceCourseEntry* entry = ALR_GetCourseEntry();
+            ASSERT_NE(entry, nullptr);
+            ALR_CurrentCourse = static_cast<std::uint32_t>(entry->course);
+            const int nearest = AL_RaceTrackNearest(RaceCourseTable[ALR_CurrentCourse].start);
+            EXPECT_GE(nearest, 0) << "kind " << c.kind << " level " << level << ": course " << entry->course;
+            EXPECT_LE(nearest, 1) << "kind " << c.kind << " level " << level << ": course " << entry->course;
+        }
+}
+
+// The three garden kinds' race water comes with the sample tree: each archive
+// fills the whole 23-entry water list.
+TEST(RaceSample, TheWaterOfEveryGardenKindFillsItsList) {
+    GameMemoryInstall();
+    kwInitTextureMemTable();
+    kwInitTextureInfoTable();
+    {
+        odytest::ScopedCwd sample(odytest::SampleRoot());
+        for (const char* archive : {"AL_RACE_WATER_TEX", "AL_RACE_WATER_HERO_TEX", "AL_RACE_WATER_DARK_TEX"}) {
+            TexListEntry entries[23] = {};
+            TexList list{entries, 23};
+            TexArchiveLoad(archive, &list);
+            for (int i = 0; i < 23; ++i) EXPECT_NE(entries[i].memEntry, nullptr) << archive << " " << i;
+            TexListRelease(&list);
+        }
+    }
+    EXPECT_EQ(kwTextureSurfacesInUse(), 0);
+    MemDeferredRelease(1);
 }
 
 TEST_F(Race, LanesAreUniqueUntilAllEightAreTaken) {
