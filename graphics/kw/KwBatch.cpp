@@ -366,9 +366,11 @@ void kwFlushPrimitiveBatch() {
         kwCompleteStripJoin();
         rc::RenderDevice* d = kwDrawDevice();
         const std::uint32_t count = kwPrimitiveCountFromCode(kwBatch.code, kwBatch.vertexCount);
-        if (d && kwBatchCurrentDecl && count > 0)
+        if (d && kwBatchCurrentDecl && count > 0) {
+            kwFlushWorldMatrix();
             d->DrawFromMemory(kwBatchCurrentDecl, kwPrimitiveTypeFromCode(kwBatch.code), count,
                               kwBatch.buffer + kwBatch.startOffset, kwBatchCurrentStride, 0);
+        }
     }
     kwBatch.code = 0;
     kwBatch.vertexCount = 0;
@@ -395,13 +397,18 @@ void kwDrawCachedPrimitives(KwPrimitiveCache* record, bool draw) {
     if (!record) return;
     rc::RenderDevice* d = kwDrawDevice();
     if (record->vertexBuffer) {
-        if (draw && d) d->Draw(record->declaration, record->vertexBuffer, 0, record->vertexCount, nullptr, 0, 0);
+        if (draw && d) {
+            kwFlushWorldMatrix();
+            d->Draw(record->declaration, record->vertexBuffer, 0, record->vertexCount, nullptr, 0, 0);
+        }
         return;
     }
     if (record->vertexCopy) {
-        if (draw && d && record->primitiveCount > 0)
+        if (draw && d && record->primitiveCount > 0) {
+            kwFlushWorldMatrix();
             d->DrawFromMemory(record->declaration, record->primitiveType, record->primitiveCount, record->vertexCopy,
                               record->stride, 0);
+        }
         auto* vb = new rc::VertexBuffer();
         if (vb->Create(record->primitiveType, record->vertexCopy, static_cast<std::int32_t>(record->vertexCount),
                        static_cast<std::int32_t>(record->stride))) {
@@ -425,9 +432,11 @@ void kwDrawCachedPrimitives(KwPrimitiveCache* record, bool draw) {
     if (kwBatch.dropping || !kwBatch.buffer || bytes == 0 || kwBatch.startOffset + bytes > kwBatch.capacity) {
         record->vertexCount = record->primitiveCount = 0;
     } else {
-        if (draw && d && record->primitiveCount > 0)
+        if (draw && d && record->primitiveCount > 0) {
+            kwFlushWorldMatrix();
             d->DrawFromMemory(record->declaration, record->primitiveType, record->primitiveCount,
                               kwBatch.buffer + kwBatch.startOffset, record->stride, 0);
+        }
         record->vertexCopy = new std::uint8_t[bytes];
         std::memcpy(record->vertexCopy, kwBatch.buffer + kwBatch.startOffset, bytes);
     }

@@ -163,10 +163,13 @@ struct KwChunkDrawStripReader {
     }
 };
 
-KwChunkVertex KwChunkDrawBufferVertex(std::uint16_t index) {
+// By reference: the strip loops read the fields they need straight from the
+// buffer rather than through a copy of the record.
+const KwChunkVertex& KwChunkDrawBufferVertex(std::uint16_t index) {
+    static const KwChunkVertex kNone{};
     if (index < kwChunkDrawBufferCount) return kwChunkDrawBuffer[index];
     ++kwChunkDrawCount.skippedVertices;
-    return KwChunkVertex{};
+    return kNone;
 }
 
 // A layer group: the first chunk gives the strips, positions, normals,
@@ -216,7 +219,7 @@ void KwChunkDrawEmitLayers() {
         kwBeginStrip(n);
         for (std::size_t v = 0; v < count; ++v) {
             const std::uint16_t* at = first.Vertex(v);
-            const KwChunkVertex vertex = KwChunkDrawBufferVertex(at[0]);
+            const KwChunkVertex& vertex = KwChunkDrawBufferVertex(at[0]);
             float out[7 + 2 * kKwChunkMaxLayers] = {vertex.position.x, vertex.position.y, vertex.position.z,
                                                    vertex.normal.x,   vertex.normal.y,   vertex.normal.z};
             const std::uint32_t colour =
@@ -254,7 +257,7 @@ void KwChunkDrawStripsToTexture(const KwChunkPolyChunk& chunk) {
         ++kwChunkDrawCount.strips;
         kwBeginStrip(n);
         for (std::size_t v = 0; v < count; ++v) {
-            const KwChunkVertex vertex = KwChunkDrawBufferVertex(strips.Vertex(v)[0]);
+            const KwChunkVertex& vertex = KwChunkDrawBufferVertex(strips.Vertex(v)[0]);
             const float out[3] = {vertex.position.x, vertex.position.y, vertex.position.z};
             kwWriteVertex(out);
         }
@@ -277,7 +280,7 @@ void KwChunkDrawStripVertices(KwChunkDrawStripReader& strips, bool colours) {
         std::size_t held = 0;
         for (std::size_t v = 0; v < count; ++v) {
             const std::uint16_t* at = strips.Vertex(v);
-            const KwChunkVertex vertex = KwChunkDrawBufferVertex(at[0]);
+            const KwChunkVertex& vertex = KwChunkDrawBufferVertex(at[0]);
             Record& out = run[held];
             out.p[0] = vertex.position.x;
             out.p[1] = vertex.position.y;

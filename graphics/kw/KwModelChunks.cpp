@@ -135,8 +135,12 @@ int kwModelChunksLoad(const std::uint32_t* list, std::size_t listWords, const Kw
     int flags = toTexture ? static_cast<int>(kKwChunkVertexNoNormal) : 0;
     bool outOfRange = false;
     // kwTransformPoint's sums, written out here: this runs for every vertex.
-    const float* a = m ? m->m : nullptr;
-    auto place = [&](const std::uint32_t* words, KwVector* position, KwVector* normal) {
+    // The matrix is copied to a local: the buffer's stores cannot then be
+    // taken to change it, and its floats stay in registers.
+    float local[12];
+    if (m) std::memcpy(local, m->m, sizeof local);
+    const float* a = m ? local : nullptr;
+    auto place = [&](const std::uint32_t* words, KwVector* position, KwVector* normal) __attribute__((always_inline)) {
         const KwVector p = kwModelChunksVector(words);
         if (!a) {
             *position = p;

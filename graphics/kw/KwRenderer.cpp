@@ -123,6 +123,7 @@ KwRenderer::KwRenderer(rc::RenderDevice* renderDevice, bool ownsDevice) : ownsDe
     KwRendererDevice = renderDevice;
     shaderFolder = "/shader/win32/";
     kwUploadWorldMatrix(&KwRendererIdentity, this);
+    kwFlushWorldMatrix();
     projection = KwRendererIdentity;
     kwUploadProjectionMatrix(&projection);
     currentTexture = nullptr;
@@ -153,6 +154,7 @@ KwRenderer::~KwRenderer() {
     if (KwRendererInstance == this) {
         KwRendererInstance = nullptr;
         KwRendererDevice = nullptr;
+        kwWorldIdentityPending = false;
     }
 }
 
@@ -298,28 +300,47 @@ bool KwWorldIsIdentity(const KwMatrix44& m) {
 
 } // namespace
 
+namespace {
+
+// The device's registers of one world.
+void KwUploadWorldForms(const KwWorldForms& forms) {
+    KwRendererDevice->SetConstantMatrix(0, kwreg::kVsWorld, forms.transpose.m);
+    KwRendererDevice->SetConstantMatrix(1, kwreg::kPsWorld, forms.transpose.m);
+    KwRendererDevice->SetConstantMatrix(0, kwreg::kVsNormal, forms.normal.m);
+}
+
+// The identity, which the model draws put back after each model, keeps its
+// own forms, so the world before it is still known when the next draw
+// repeats it.
+KwWorldForms KwWorldIdentityForms;
+
+} // namespace
+
+bool kwWorldIdentityPending = false;
+
+void kwUploadPendingWorld() {
+    kwWorldIdentityPending = false;
+    if (KwRendererDevice && KwWorldIdentityForms.valid) KwUploadWorldForms(KwWorldIdentityForms);
+}
+
 void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
     if (!matrix) return;
     if (!renderer) renderer = KwRendererInstance;
-    // A model's meshes and a run of sprites share one world: its transpose and
-    // normal matrix are worked out once. The identity, which the model draws
-    // put back after each model, keeps its own forms, so the world before it
-    // is still known when the next draw repeats it.
-    static KwWorldForms identity, last;
-    const KwWorldForms* forms;
-    if (KwWorldIsIdentity(*matrix)) {
-        if (!identity.valid) identity.Make(*matrix);
-        forms = &identity;
-    } else {
-        if (!last.valid || !KwSameWords(&last.world, matrix, 16)) last.Make(*matrix);
-        forms = &last;
-    }
-    if (KwRendererDevice) {
-        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsWorld, forms->transpose.m);
-        KwRendererDevice->SetConstantMatrix(1, kwreg::kPsWorld, forms->transpose.m);
-        KwRendererDevice->SetConstantMatrix(0, kwreg::kVsNormal, forms->normal.m);
-    }
     if (renderer) renderer->worldMatrix = *matrix;
+    // The identity put back after a model is usually followed by the next
+    // model's own world: it reaches the device only when something draws
+    // with it (kwFlushWorldMatrix), so back-to-back models send one world each.
+    if (KwWorldIsIdentity(*matrix)) {
+        if (!KwWorldIdentityForms.valid) KwWorldIdentityForms.Make(*matrix);
+        kwWorldIdentityPending = KwRendererDevice != nullptr;
+        return;
+    }
+    // A model's meshes and a run of sprites share one world: its transpose and
+    // normal matrix are worked out once.
+    static KwWorldForms last;
+    if (!last.valid || !KwSameWords(&last.world, matrix, 16)) last.Make(*matrix);
+    kwWorldIdentityPending = false;
+    if (KwRendererDevice) KwUploadWorldForms(last);
 }
 
 void kwUploadProjectionMatrix(const KwMatrix44* matrix) {

@@ -182,7 +182,15 @@ bool kwSetShaderFeatureBits(std::uint32_t bits, bool on);
 void kwBeginForcedShadePass();
 void kwEndForcedShadePass();
 
+// The world matrix of the draws that follow, with its normal matrix. The
+// identity is held back until kwFlushWorldMatrix: every device draw of the
+// library calls it first.
 void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer = nullptr);
+extern bool kwWorldIdentityPending;
+void kwUploadPendingWorld();
+inline void kwFlushWorldMatrix() {
+    if (kwWorldIdentityPending) kwUploadPendingWorld();
+}
 void kwUploadProjectionMatrix(const KwMatrix44* matrix);
 void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind);
 void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode);

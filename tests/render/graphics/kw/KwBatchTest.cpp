@@ -202,6 +202,35 @@ TEST_F(KwBatchNull, DisplayListIsCachedAsOneJoinedStripAndDrawnFromItsBufferAfte
     EXPECT_FALSE(kwIsDisplayListCached(other));
 }
 
+// The identity put back after a model waits for a draw: the batch's draw and
+// a cached list's draw each send it first.
+TEST_F(KwBatchNull, TheIdentityWorldReachesTheDeviceWithTheNextDraw) {
+    const KwMatrix44 world = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1}};
+    DisplayListArrays arrays;
+    const std::uint8_t list[] = {0x98, 0, 4, 0, 0, 1, 1, 2, 0, 3, 1, 0x00, 0x00};
+    const std::uint32_t id = kwRegisterDisplayList();
+    // The list first: selecting a standard format replaces its arrays' attributes.
+    for (int cached : {1, 0}) {
+        kwUploadWorldMatrix(&world);
+        kwUploadWorldMatrix(&kwIdentityMatrix4x4());
+        EXPECT_EQ(Vs(0)[3], 5.0f) << "the identity waits, " << cached;
+        EXPECT_EQ(Ps(100)[3], 5.0f) << cached;
+        if (cached) {
+            kwDrawDisplayList(id, list, sizeof list);
+        } else {
+            kwSelectVertexFormat(3);
+            WriteStrip(4, 1.0f);
+            kwFlushPrimitiveBatch();
+        }
+        for (uint32_t r = 0; r < 4; ++r) {
+            EXPECT_EQ(Vs(r)[3], r == 3 ? 1.0f : 0.0f) << "world row " << r << ", " << cached;
+            EXPECT_EQ(Ps(100 + r)[3], r == 3 ? 1.0f : 0.0f) << r << ", " << cached;
+            EXPECT_EQ(Vs(12 + r)[r], 1.0f) << "normal row " << r << ", " << cached;
+        }
+    }
+    kwReleaseDisplayList(id);
+}
+
 TEST_F(KwBatchNull, DisplayListColoursTurnToArgbAndUncachedListsFlushEachPrimitive) {
     DisplayListArrays arrays;
     kwSetDisplayListCaching(false);

@@ -196,7 +196,14 @@ TEST_F(KwRendererRegisters, AWorldAgainAfterTheIdentityGoesUpAsBefore) {
     };
     kwUploadWorldMatrix(&a);
     const std::vector<float> first = snapshot();
+    // The identity waits for a draw: a world right after it is all the device sees.
     kwUploadWorldMatrix(&identity);
+    EXPECT_EQ(snapshot(), first);
+    EXPECT_EQ(std::memcmp(renderer_->worldMatrix.m, identity.m, sizeof identity.m), 0);
+    kwUploadWorldMatrix(&a);
+    EXPECT_EQ(snapshot(), first);
+    kwUploadWorldMatrix(&identity);
+    kwFlushWorldMatrix();
     KwExpectRegister(Vs(0), 1, 0, 0, 0, "VS 0 identity");
     KwExpectRegister(Vs(14), 0, 0, 1, 0, "VS 14 identity");
     kwUploadWorldMatrix(&a);
