@@ -14,6 +14,7 @@
 #include "platform/app/AppLifecycle.h"
 #include "platform/app/WinMain.h"
 #include "platform/runix/base/FrameSplit.h"
+#include "platform/sound/Mixer.h"
 #include "src/Lumo/Lumo.h"
 #include "src/OBJECT/ObjectFramework.h"
 #include "src/main_gc/Game.h"
@@ -58,13 +59,15 @@ struct BenchRun {
     double logicTotalMs = 0, drawTotalMs = 0;
     double logicWorstMs = 0, drawWorstMs = 0, frameWorstMs = 0;
     long frameWorstAt = 0;                  // the play frame it was
-    double playSeconds = 0;
+    double playSeconds = 0;                 // the frames' own time, without the bench's bookkeeping
     long residentAtFrom = -1, residentAtTo = -1;  // KiB
+    long queuesAtFrom = 0, queuesAtTo = 0;        // KiB of sound queues mapped then
     double cpuAtLoopStart = 0, cpuAtFirstPlay = 0, cpuLast = 0;  // ms of main-thread CPU
     double cpuTotalMs = 0;                  // over the play frames
     long tasksLast = 0, tasksMost = 0;
     long particlesMost = 0;
     long growthTo = 0;                      // the play frame residentAtTo was taken at
+    long stageEntries = 0;                  // entries of the stage after it ended
 };
 
 SDL_Joystick* gBenchPad = nullptr;
@@ -80,6 +83,12 @@ long BenchResidentKiB() {
     if (!(statm >> size >> resident)) return -1;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+// The sound voice queues mapped now, in KiB: each sound playing holds one (a
+// quarter second of sound at most) and gives it back whole when it ends, so
+// how many play at a sampled frame moves resident memory by up to a few
+// hundred KiB either way. The growth figure sets them apart.
+long BenchSoundQueuesKiB() { return static_cast<long>(Runix::Sound::MixQueueMappedBytes() / 1024); }
 
 // The high-water mark of resident memory, in KiB.
 long BenchPeakKiB() {
@@ -116,6 +125,20 @@ void BenchDrivePad(long playFrame) {
     SDL_JoystickSetVirtualButton(gBenchPad, SDL_CONTROLLER_BUTTON_A, playFrame % 120 < 10 ? 1 : 0);
 }
 
+// The stage the run plays and the character it began with.
+int gBenchStage = 0;
+std::int32_t gBenchCharacter = 0;
+
+// A stage that ends (a race's last lap, a goal reached) would go on to the
+// front end, its menus and demos: the run enters the stage again the way its
+// start did, so that every frame measured is the stage's. The stage has left
+// cleanly by then (its end ran, its module and tasks are gone).
+void BenchReenterStage() {
+    if (gBenchStage <= 0 || GameMode != ModeToFrontEnd) return;
+    GameEnterStageAtStartup(gBenchStage, gBenchCharacter);
+    ++gBench.stageEntries;
+}
+
 // The race row: once the lobby plays, the race choice is filled and area 4 asked for.
 bool gBenchRace = false;
 std::uint8_t gBenchRacers[8][PetRecordSize];
@@ -149,6 +172,7 @@ void BenchObserve(long framesRun) {
         gBench.playing = true;
         gBench.firstPlayEnd = now;
         gBench.cpuAtFirstPlay = cpu;
+        gBenchCharacter = PlayerCharacter[0];
         return;
     }
     ++gBench.playFrames;
@@ -157,6 +181,7 @@ void BenchObserve(long framesRun) {
     Lives[0] = std::max<std::int16_t>(Lives[0], 3);
     BenchDrivePad(gBench.playFrames);
     BenchEnterRace();
+    BenchReenterStage();
     gBench.cpuTotalMs += cpuMs;
     gBench.tasksLast = BenchLiveTasks();
     gBench.tasksMost = std::max(gBench.tasksMost, gBench.tasksLast);
@@ -170,13 +195,20 @@ void BenchObserve(long framesRun) {
         gBench.frameWorstMs = frameMs;
         gBench.frameWorstAt = gBench.playFrames;
     }
-    gBench.playSeconds = std::chrono::duration<double>(now - gBench.firstPlayEnd).count();
-    if (gBench.playFrames == kBenchGrowthFrom) gBench.residentAtFrom = BenchResidentKiB();
+    gBench.playSeconds += frameMs / 1.0e3;
+    if (gBench.playFrames == kBenchGrowthFrom) {
+        gBench.residentAtFrom = BenchResidentKiB();
+        gBench.queuesAtFrom = BenchSoundQueuesKiB();
+    }
     // A shorter run takes its growth up to its last thousand.
     if (gBench.playFrames > kBenchGrowthFrom && gBench.playFrames <= kBenchGrowthTo && gBench.playFrames % 1000 == 0) {
         gBench.residentAtTo = BenchResidentKiB();
+        gBench.queuesAtTo = BenchSoundQueuesKiB();
         gBench.growthTo = gBench.playFrames;
     }
+    // The next frame starts here: what the bench itself did above (its clocks,
+    // the task count, the memory reads) is no part of the game's frame.
+    gBench.lastFrameEnd = BenchClock::now();
 }
 
 void BenchReport() {
@@ -198,13 +230,19 @@ void BenchReport() {
         std::printf("frame_worst_ms %.3f\nframe_worst_at %ld\n", b.frameWorstMs, b.frameWorstAt);
         std::printf("cpu_mean_ms %.3f\n", b.cpuTotalMs / n);
         std::printf("tasks_last %ld\ntasks_most %ld\n", b.tasksLast, b.tasksMost);
+        std::printf("stage_entries %ld\n", b.stageEntries);
         std::printf("particles_most %ld\n", b.particlesMost);
         if (b.playSeconds > 0)
             std::printf("real_time_multiple %.1f\n", n / b.playSeconds / kBenchRealFramesPerSecond);
     }
     std::printf("peak_kib %ld\n", BenchPeakKiB());
-    if (b.residentAtFrom >= 0 && b.residentAtTo >= 0)
-        std::printf("growth_kib %ld\ngrowth_to %ld\n", b.residentAtTo - b.residentAtFrom, b.growthTo);
+    if (b.residentAtFrom >= 0 && b.residentAtTo >= 0) {
+        // Resident memory apart from the sounds playing at the two frames.
+        const long growth = (b.residentAtTo - b.queuesAtTo) - (b.residentAtFrom - b.queuesAtFrom);
+        std::printf("growth_kib %ld\ngrowth_to %ld\n", growth, b.growthTo);
+        std::printf("resident_growth_kib %ld\n", b.residentAtTo - b.residentAtFrom);
+        std::printf("sound_queues_kib %ld %ld\n", b.queuesAtFrom, b.queuesAtTo);
+    }
     else
         std::printf("growth_kib -\n");
 }
@@ -233,6 +271,7 @@ int main() {
     gBench.processStart = BenchClock::now();
     const char* stageText = std::getenv("ODYSSA2_STAGE");
     const int stage = stageText ? std::atoi(stageText) : 0;
+    gBenchStage = stage;
     if (stage <= 0) std::fprintf(stderr, "bench_stage: ODYSSA2_STAGE names no stage; the run shows no stage\n");
     const char* race = std::getenv("ODYSSA2_BENCH_RACE");
     gBenchRace = race && std::strcmp(race, "1") == 0;

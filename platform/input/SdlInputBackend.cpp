@@ -34,6 +34,13 @@ int SdlMouseButtonIndex(uint8_t button) {
     }
 }
 
+// True when SDL's event pump updates the joysticks itself: SDL does while its
+// automatic update is on and any joystick event is enabled.
+bool SdlPumpReadsControllers() {
+    return SDL_GetHintBoolean(SDL_HINT_AUTO_UPDATE_JOYSTICKS, SDL_TRUE) &&
+           SDL_JoystickEventState(SDL_QUERY) == SDL_ENABLE;
+}
+
 } // namespace
 
 SdlInputBackend::~SdlInputBackend() { Close(); }
@@ -70,9 +77,14 @@ void SdlInputBackend::Close() {
 
 void SdlInputBackend::BeginFrame() {
     if (!open_) return;
-    // Reads the controllers and notices devices that came or went, also when
-    // nobody pumped events this frame.
-    SDL_GameControllerUpdate();
+    // Every frame pumps SDL's events before it reads the pads (the main loop,
+    // the movie loop, the loading screens), and while joystick events are on
+    // and SDL updates joysticks itself (its default) that pump has already
+    // read the controllers and noticed devices that came or went. Updating
+    // again would only repeat it: a poll of the device monitor and a pass over
+    // every device, a frame's largest piece of input work with a pad held.
+    // Where SDL leaves the joysticks to us, they are read here.
+    if (!SdlPumpReadsControllers()) SDL_GameControllerUpdate();
     RefreshPads();
     uint64_t now = SDL_GetTicks64();
     for (PadSlot& slot : slots_) {

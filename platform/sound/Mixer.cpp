@@ -1,23 +1,42 @@
 #include "platform/sound/Mixer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
 namespace Runix::Sound {
 
+namespace {
+
+// Queues are mapped and given back on the decode thread and the main thread.
+std::atomic<std::size_t> MixQueueMapped{0};
+
+std::size_t MixQueuePages(std::size_t bytes) {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
 void* MixQueueMap(std::size_t bytes) {
     if (bytes == 0) return nullptr;
     void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
+    MixQueueMapped += MixQueuePages(bytes);
     return p;
 }
 
 void MixQueueUnmap(void* memory, std::size_t bytes) {
-    if (memory) munmap(memory, bytes);
+    if (!memory) return;
+    munmap(memory, bytes);
+    MixQueueMapped -= MixQueuePages(bytes);
 }
+
+std::size_t MixQueueMappedBytes() { return MixQueueMapped.load(); }
 
 std::size_t MixVoice::Push(const float* stereo, std::size_t n) {
     n = std::min(n, FreeFrames());

@@ -15,6 +15,10 @@ namespace Runix::Sound {
 // moment of a run ever needed.
 void* MixQueueMap(std::size_t bytes);
 void MixQueueUnmap(void* memory, std::size_t bytes);
+// The memory of the queues mapped now, in whole pages (a queue is filled when it
+// is made, so all of it is resident): what the sounds playing at this moment
+// hold, which memory measurements of a run set apart from lasting growth.
+std::size_t MixQueueMappedBytes();
 
 template <class T>
 struct MixQueueAllocator {

@@ -27,6 +27,50 @@ LandHitTriangle LandHitTriangles[LandSphereHitMax];
 KwVector LandTestOrigin = {0.0f, 0.0f, 0.0f};
 bool LandPoolsReady = false;
 
+// A small map from a model key to the first value given for it, rebuilt when
+// what it maps changes: the build asks each candidate for its cache node and
+// each node for its candidate, which as two nested scans cost candidates x
+// nodes every frame, and every test looks its model's node up.
+template <int Slots>
+struct LandKeyMap {
+    static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+    const KwObject* keys[Slots];
+    std::uintptr_t values[Slots];
+    std::uint32_t stamps[Slots] = {};
+    std::uint32_t stamp = 0;
+
+    void Clear() {
+        if (++stamp == 0) {
+            std::memset(stamps, 0, sizeof stamps);
+            stamp = 1;
+        }
+    }
+    static std::uint32_t SlotOf(const KwObject* key) {
+        const auto bits = reinterpret_cast<std::uintptr_t>(key);
+        return static_cast<std::uint32_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots - 1);
+    }
+    // Keeps the first value given for a key.
+    void AddFirst(const KwObject* key, std::uintptr_t value) {
+        for (std::uint32_t i = SlotOf(key);; i = (i + 1) & (Slots - 1)) {
+            if (stamps[i] != stamp) {
+                stamps[i] = stamp;
+                keys[i] = key;
+                values[i] = value;
+                return;
+            }
+            if (keys[i] == key) return;
+        }
+    }
+    bool Find(const KwObject* key, std::uintptr_t* value) const {
+        for (std::uint32_t i = SlotOf(key);; i = (i + 1) & (Slots - 1)) {
+            if (stamps[i] != stamp) return false;
+            if (keys[i] == key) {
+                *value = values[i];
+                return true;
+            }
+        }
+    }
+};
 // A converted model's points, transformed (indices are 16-bit).
 KwVector LandPointBuffer[kKwBasicMaxPoints];
 
@@ -105,6 +149,15 @@ bool LandModelTriangles(const KwObject* node, const KwMatrix& m, Emit&& emit) {
     return true;
 }
 
+// Every ray and sphere test looks its model's node up, many times a frame:
+// a walk of the node list each time cost more than the tests themselves. The
+// map holds each key's first node in list order (the one the walk found) and
+// is rebuilt on the first look-up after the list or a key changed.
+LandKeyMap<1024> LandFindMap;
+bool LandFindMapStale = true;
+
+void LandNodesChanged() { LandFindMapStale = true; }
+
 // ---- Pools ----------------------------------------------------------------------
 
 LandPolygon* LandTakePolygon() {
@@ -135,6 +188,7 @@ LandModelCacheNode* LandTakeNode() {
 }
 
 void LandDropNode(LandModelCacheNode* node) {
+    LandNodesChanged();
     LandReturnPolygons(node->head);
     node->head = node->tail = nullptr;
     *node->backLink = node->next;
@@ -151,9 +205,14 @@ void LandEnsurePools() {
 
 LandModelCacheNode* LandFindNode(const KwObject* key) {
     if (!key) return nullptr;
-    for (LandModelCacheNode* n = LandCacheHead; n; n = n->next)
-        if (n->key == key) return n;
-    return nullptr;
+    if (LandFindMapStale) {
+        LandFindMap.Clear();
+        for (LandModelCacheNode* n = LandCacheHead; n; n = n->next)
+            if (n->key) LandFindMap.AddFirst(n->key, reinterpret_cast<std::uintptr_t>(n));
+        LandFindMapStale = false;
+    }
+    std::uintptr_t found = 0;
+    return LandFindMap.Find(key, &found) ? reinterpret_cast<LandModelCacheNode*>(found) : nullptr;
 }
 
 bool LandKeyIsCandidate(const KwObject* key) {
@@ -215,6 +274,7 @@ void LandConvertInto(LandModelCacheNode* node, KwObject* key, std::uint32_t flag
     KwMatrix m = kwIdentityMatrix();
     LandNodeTransform(&m, key, false);
     const KwVector centre = LandTransformPoint(m, LandModelCentre(key));
+    LandNodesChanged();
     node->key = key;
     node->flags = flags;
     node->centre = centre;
@@ -361,7 +421,10 @@ int LandCacheModelCount() {
 }
 
 void LandCacheInvalidate(const KwObject* key) {
-    if (LandModelCacheNode* node = LandFindNode(key)) node->key = nullptr;
+    if (LandModelCacheNode* node = LandFindNode(key)) {
+        node->key = nullptr;
+        LandNodesChanged();
+    }
 }
 
 bool LandOwnerPlacement(const Task* owner, KwVector* position, KwAngles* angles) {
@@ -374,6 +437,7 @@ bool LandOwnerPlacement(const Task* owner, KwVector* position, KwAngles* angles)
 
 void LandPolyReset() {
     LandCacheHead = nullptr;
+    LandNodesChanged();
     for (int i = 0; i < LandPolygonPoolSize; ++i) {
         LandPolyPool[i].next = i + 1 < LandPolygonPoolSize ? &LandPolyPool[i + 1] : nullptr;
         LandPolyPool[i].prev = nullptr;
@@ -477,49 +541,6 @@ void LandGatherNear(float x, float y, float z, float r) {
 
 namespace {
 
-// A small map from a model key to the first value given for it, rebuilt for each
-// build: the build asks each candidate for its cache node and each node for its
-// candidate, which as two nested scans cost candidates x nodes every frame.
-template <int Slots>
-struct LandKeyMap {
-    static_assert((Slots & (Slots - 1)) == 0, "a power of two");
-    const KwObject* keys[Slots];
-    std::uintptr_t values[Slots];
-    std::uint32_t stamps[Slots] = {};
-    std::uint32_t stamp = 0;
-
-    void Clear() {
-        if (++stamp == 0) {
-            std::memset(stamps, 0, sizeof stamps);
-            stamp = 1;
-        }
-    }
-    static std::uint32_t SlotOf(const KwObject* key) {
-        const auto bits = reinterpret_cast<std::uintptr_t>(key);
-        return static_cast<std::uint32_t>(((bits >> 4) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots - 1);
-    }
-    // Keeps the first value given for a key.
-    void AddFirst(const KwObject* key, std::uintptr_t value) {
-        for (std::uint32_t i = SlotOf(key);; i = (i + 1) & (Slots - 1)) {
-            if (stamps[i] != stamp) {
-                stamps[i] = stamp;
-                keys[i] = key;
-                values[i] = value;
-                return;
-            }
-            if (keys[i] == key) return;
-        }
-    }
-    bool Find(const KwObject* key, std::uintptr_t* value) const {
-        for (std::uint32_t i = SlotOf(key);; i = (i + 1) & (Slots - 1)) {
-            if (stamps[i] != stamp) return false;
-            if (keys[i] == key) {
-                *value = values[i];
-                return true;
-            }
-        }
-    }
-};
 static_assert(LandCacheNodePoolSize * 4 <= 1024, "the node map stays sparse");
 LandKeyMap<1024> LandBuildNodes;  // key -> its first node in the cache list
 LandKeyMap<LandCandidateMax * 2> LandBuildCandidates;    // root -> the flags of its first candidate
@@ -575,6 +596,7 @@ void LandPolyBuild() {
         if (LandCacheHead) LandCacheHead->backLink = &node->next;
         node->backLink = &LandCacheHead;
         LandCacheHead = node;
+        LandNodesChanged();
         LandConvertInto(node, convert[i], convertFlags[i]);
     }
 }

@@ -59,6 +59,12 @@ protected:
         system = InputSystem::CreateInstance(nullptr);
         system->inputManager->Init(nullptr, nullptr);
     }
+    // One frame's input as the game's loop reads it: SDL's event pump (which
+    // reads the controllers), then the pads.
+    static void Frame() {
+        SDL_PumpEvents();
+        PcPadRead();
+    }
     static void PushKey(SDL_Scancode scancode, bool down) {
         SDL_Event e;
         SDL_zero(e);
@@ -86,7 +92,7 @@ TEST_F(SdlInput, VirtualControllerDrivesThePadRecord) {
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTY, 32767); // pulled down
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTX, -32768);
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-    PcPadRead();
+    Frame();
     const RawPadRecord& r = RawPadRecords[0];
     EXPECT_EQ(r.buttons, static_cast<uint32_t>(RawPadA | RawPadLeft | RawPadL | RawPadR));
     EXPECT_EQ(r.stickX, 0);
@@ -97,15 +103,43 @@ TEST_F(SdlInput, VirtualControllerDrivesThePadRecord) {
     EXPECT_EQ(r.triggerR, 255);
 
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0);
-    PcPadRead();
+    Frame();
     EXPECT_EQ(RawPadRecords[0].buttons & RawPadA, 0u);
+}
+
+// Where SDL's pump leaves the joysticks alone (its automatic update off, or
+// joystick events ignored), the pads are still read each frame, pump or not.
+TEST_F(SdlInput, ControllerIsReadWhereSdlsPumpDoesNot) {
+    RumbleLog log;
+    AttachPad(&log);
+    Start();
+    SDL_Joystick* joystick = Joystick(0);
+    ASSERT_NE(joystick, nullptr);
+    struct Case {
+        const char* autoUpdate;
+        int joystickEvents;
+    };
+    for (const Case c : {Case{"0", SDL_ENABLE}, Case{"1", SDL_IGNORE}}) {
+        SCOPED_TRACE(c.autoUpdate);
+        SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, c.autoUpdate);
+        SDL_JoystickEventState(c.joystickEvents);
+        SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, 1);
+        PcPadRead();
+        EXPECT_EQ(RawPadRecords[0].buttons, static_cast<uint32_t>(RawPadX));
+        SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, 0);
+        PcPadRead();
+        EXPECT_EQ(RawPadRecords[0].buttons, 0u);
+    }
+    SDL_ResetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS);
+    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST_F(SdlInput, VibrationReachesTheControllersRumble) {
     RumbleLog log;
     AttachPad(&log);
     Start();
-    PcPadRead();
+    Frame();
     PadVibrate(0, 1, 16000, 8000);
     ASSERT_EQ(log.sent.size(), 1u);
     EXPECT_EQ(log.sent[0].first, 32000);
@@ -121,12 +155,12 @@ TEST_F(SdlInput, UnpluggedControllerLeavesNoButtonHeldAndComesBack) {
     int index = AttachPad(&log);
     Start();
     SDL_JoystickSetVirtualButton(Joystick(0), SDL_CONTROLLER_BUTTON_B, 1);
-    PcPadRead();
+    Frame();
     EXPECT_EQ(RawPadRecords[0].buttons, static_cast<uint32_t>(RawPadB));
     EXPECT_EQ(system->inputManager->PollDeviceChange(), 0);
 
     DetachPad(index);
-    PcPadRead();
+    Frame();
     EXPECT_EQ(RawPadRecords[0].buttons, 0u);
     EXPECT_EQ(system->inputManager->PadCount(), 0);
     EXPECT_EQ(system->inputManager->PollDeviceChange(), 1);
@@ -134,12 +168,12 @@ TEST_F(SdlInput, UnpluggedControllerLeavesNoButtonHeldAndComesBack) {
 
     // Plugged in again: the same device in the same slot serves it.
     AttachPad(&log);
-    PcPadRead();
+    Frame();
     ASSERT_EQ(system->inputManager->PadCount(), 1);
     EXPECT_EQ(system->inputManager->System()->DeviceCount(), 3);
     EXPECT_TRUE(system->inputManager->GetDevice(2).IsConnected());
     SDL_JoystickSetVirtualButton(Joystick(0), SDL_CONTROLLER_BUTTON_Y, 1);
-    PcPadRead();
+    Frame();
     EXPECT_EQ(RawPadRecords[0].buttons, static_cast<uint32_t>(RawPadY));
     EXPECT_EQ(system->inputManager->PollDeviceChange(), 1);
 }
@@ -151,11 +185,11 @@ TEST_F(SdlInput, HeldControllerLeavesSdlsControllerListAsItWas) {
     RumbleLog log;
     AttachPad(&log);
     Start();
-    PcPadRead();
+    Frame();
     const int mappings = SDL_GameControllerNumMappings();
     for (int frame = 0; frame < 2000; ++frame) {
         SDL_JoystickSetVirtualButton(Joystick(0), SDL_CONTROLLER_BUTTON_A, frame & 1);
-        PcPadRead();
+        Frame();
     }
     EXPECT_EQ(SDL_GameControllerNumMappings(), mappings);
     EXPECT_EQ(system->inputManager->PadCount(), 1);
