@@ -87,7 +87,7 @@ long BenchResidentKiB() {
 // The sound voice queues mapped now, in KiB: each sound playing holds one (a
 // quarter second of sound at most) and gives it back whole when it ends, so
 // how many play at a sampled frame moves resident memory by up to a few
-// hundred KiB either way. The growth figure sets them apart.
+// hundred KiB either way.
 long BenchSoundQueuesKiB() { return static_cast<long>(Runix::Sound::MixQueueMappedBytes() / 1024); }
 
 // The high-water mark of resident memory, in KiB.
@@ -237,11 +237,11 @@ void BenchReport() {
     }
     std::printf("peak_kib %ld\n", BenchPeakKiB());
     if (b.residentAtFrom >= 0 && b.residentAtTo >= 0) {
-        // Resident memory apart from the sounds playing at the two frames.
-        const long growth = (b.residentAtTo - b.queuesAtTo) - (b.residentAtFrom - b.queuesAtFrom);
-        std::printf("growth_kib %ld\ngrowth_to %ld\n", growth, b.growthTo);
-        std::printf("resident_growth_kib %ld\n", b.residentAtTo - b.residentAtFrom);
-        std::printf("sound_queues_kib %ld %ld\n", b.queuesAtFrom, b.queuesAtTo);
+        // Growth is resident memory as the system counts it; the sound queues
+        // mapped at the two frames are printed beside it, so a step that is
+        // only sounds playing at one frame and not the other can be told apart.
+        std::printf("growth_kib %ld\ngrowth_to %ld\n", b.residentAtTo - b.residentAtFrom, b.growthTo);
+        std::printf("sound_queues_from_kib %ld\nsound_queues_to_kib %ld\n", b.queuesAtFrom, b.queuesAtTo);
     }
     else
         std::printf("growth_kib -\n");
