@@ -153,6 +153,7 @@ bool LandModelTriangles(const KwObject* node, const KwMatrix& m, Emit&& emit) {
 // a walk of the node list each time cost more than the tests themselves. The
 // map holds each key's first node in list order (the one the walk found) and
 // is rebuilt on the first look-up after the list or a key changed.
+static_assert(LandCacheNodePoolSize * 4 <= 1024, "the node map stays sparse");
 LandKeyMap<1024> LandFindMap;
 bool LandFindMapStale = true;
 
@@ -541,8 +542,6 @@ void LandGatherNear(float x, float y, float z, float r) {
 
 namespace {
 
-static_assert(LandCacheNodePoolSize * 4 <= 1024, "the node map stays sparse");
-LandKeyMap<1024> LandBuildNodes;  // key -> its first node in the cache list
 LandKeyMap<LandCandidateMax * 2> LandBuildCandidates;    // root -> the flags of its first candidate
 
 } // namespace
@@ -552,9 +551,6 @@ void LandPolyBuild() {
     LandNearSetup();
     if (!LandCandidates) return;
 
-    LandBuildNodes.Clear();
-    for (LandModelCacheNode* n = LandCacheHead; n; n = n->next)
-        if (n->key) LandBuildNodes.AddFirst(n->key, reinterpret_cast<std::uintptr_t>(n));
     LandBuildCandidates.Clear();
     for (int i = 0; i < LandCandidateCountValue; ++i)
         if (LandCandidates[i].root) LandBuildCandidates.AddFirst(LandCandidates[i].root, LandCandidates[i].flags);
@@ -566,8 +562,8 @@ void LandPolyBuild() {
     for (int i = 0; i < scan && convertCount < LandCacheNodePoolSize; ++i) {
         const LandCandidate& c = LandCandidates[i];
         if (!c.root) continue;
-        std::uintptr_t found = 0;
-        if (!(c.flags & LandFlagMoving) && LandBuildNodes.Find(c.root, &found)) continue;
+        // The list does not change during this scan, so the look-up map stays good.
+        if (!(c.flags & LandFlagMoving) && LandFindNode(c.root)) continue;
         bool already = false;
         for (int k = 0; k < convertCount && !already; ++k) already = convert[k] == c.root;
         if (already) continue;
