@@ -306,14 +306,7 @@ void TaskDisplayRing(Task* head, TaskPassField pass) {
     Task* current = head;
     for (;;) {
         walk.cursor.current = current;
-        Task* const next = current->next;
-        walk.cursor.successor = next;
-        // The tasks lie apart in memory and the walk reads little of each: the
-        // next one is fetched while this one draws.
-        if (next) {
-            __builtin_prefetch(next);
-            __builtin_prefetch(&(next->*pass));
-        }
+        walk.cursor.successor = current->next;
         TaskDisplayOne(current, pass);
         Task* successor = walk.cursor.successor;
         if (!successor || !walk.cursor.stop || successor == walk.cursor.stop) return;
