@@ -81,6 +81,7 @@ struct GlDeviceTexture : GlDeviceObject {
     uint32_t format = 0;
     uint32_t width = 0, height = 0, depth = 1, mipCount = 1;
     bool cpuDecoded = false; // DXT kept as blocks here, stored decoded in GL
+    bool renderTarget = false;
     std::vector<std::vector<uint8_t>> blockShadow; // per level (face 0) for cpuDecoded
     std::vector<uint8_t> staging;
     int32_t lockedLevel = -1;
@@ -482,6 +483,7 @@ void GlRenderDevice::ReleaseResources() {
     RENDERCORE_ON_MAIN_THREAD(ReleaseResources());
     FlushDraws();
     if (GetResourceTable() || GetDeclarationCache()) CachedRenderDevice::ReleaseResources();
+    ReleaseSpareTargets();
     for (auto& [key, program] : programs_) delete program;
     programs_.clear();
     boundProgram_ = nullptr;
@@ -1697,12 +1699,19 @@ bool GlRenderDevice::CreateTextureFromImage(Texture* texture, uint32_t kind, con
 bool GlRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, uint32_t h, uint32_t format, bool cube) {
     RENDERCORE_ON_MAIN_THREAD(NativeCreateRenderTarget(texture, w, h, format, cube));
     if (!context_ || w == 0 || h == 0 || IsBlockCompressed(format) || IsDepthFormat(format)) return false;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const uint32_t kept = GlDeviceFormatInfo(format).internal ? format : kFormatA8R8G8B8;
+    if (GlDeviceObject* spare = TakeSpareTarget(target, kept, w, cube ? w : h)) {
+        texture->SetNative(spare);
+        return true;
+    }
     auto* tex = new GlDeviceTexture;
-    tex->target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    tex->format = GlDeviceFormatInfo(format).internal ? format : kFormatA8R8G8B8;
+    tex->target = target;
+    tex->format = kept;
     tex->width = w;
     tex->height = cube ? w : h;
     tex->mipCount = 1;
+    tex->renderTarget = true;
     if (!GlDeviceAllocate(tex, s3tc_)) {
         delete tex;
         return false;
@@ -1735,11 +1744,68 @@ void GlRenderDevice::NativeReleaseTexture(Texture* texture) {
         for (Surface& s : colour_)
             if (s.texture == tex->id) s = Surface{}, framebufferDirty_ = true;
         if (depth_.texture == tex->id) depth_ = Surface{}, framebufferDirty_ = true;
-        // Deleting a texture unbinds it; GL may hand its name out again.
-        for (GLuint& bound : unitTextures_)
-            if (bound == tex->id) bound = 0;
+        // Deleting a texture unbinds it; GL may hand its name out again. A
+        // render target kept for later is unbound the same way, so no draw
+        // samples it while it waits.
+        for (uint32_t unit = 0; unit < kPixelSamplerCount + kVertexSamplerCount; ++unit) {
+            if (unitTextures_[unit] != tex->id) continue;
+            unitTextures_[unit] = 0;
+            if (tex->renderTarget && context_) {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                glBindTexture(unitTargets_[unit], 0);
+                glActiveTexture(GL_TEXTURE0);
+            }
+        }
     }
-    delete object;
+    if (!KeepSpareTarget(object)) delete object;
+}
+
+// A render target given back is kept (up to a few of them) instead of deleted.
+bool GlRenderDevice::KeepSpareTarget(GlDeviceObject* object) {
+    constexpr size_t kSpareTargetBytesMost = size_t{16} << 20;
+    auto* tex = dynamic_cast<GlDeviceTexture*>(object);
+    if (!tex || !context_ || !tex->renderTarget || tex->target != GL_TEXTURE_2D || tex->lockedLevel >= 0 ||
+        tex->mipCount != 1)
+        return false;
+    const size_t bytes = LevelByteSize(tex->format, tex->width, tex->height);
+    if (spareTargetBytes_ + bytes > kSpareTargetBytesMost) return false;
+    tex->staging.clear();
+    tex->staging.shrink_to_fit();
+    spareTargets_.push_back(tex);
+    spareTargetBytes_ += bytes;
+    return true;
+}
+
+// A kept target of that size and format, cleared to zero as a new texture
+// comes from the driver. The clear goes to the driver's queue like a draw.
+GlDeviceObject* GlRenderDevice::TakeSpareTarget(uint32_t target, uint32_t format, uint32_t w, uint32_t h) {
+    for (size_t i = spareTargets_.size(); i-- > 0;) {
+        auto* tex = static_cast<GlDeviceTexture*>(spareTargets_[i]);
+        if (tex->target != target || tex->format != format || tex->width != w || tex->height != h) continue;
+        spareTargets_.erase(spareTargets_.begin() + static_cast<std::ptrdiff_t>(i));
+        spareTargetBytes_ -= LevelByteSize(tex->format, tex->width, tex->height);
+        FlushDraws();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->id, 0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        const bool scissor = scissorEnabled_;
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, zero);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        NativeApplyRenderState(kRsColorWriteEnable, CurrentRenderStateRaw(kRsColorWriteEnable));
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        return tex;
+    }
+    return nullptr;
+}
+
+void GlRenderDevice::ReleaseSpareTargets() {
+    for (GlDeviceObject* object : spareTargets_) delete object;
+    spareTargets_.clear();
+    spareTargetBytes_ = 0;
 }
 
 bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pitch, void** data, const LockRect* rect,

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -269,6 +270,40 @@ TEST(GlDevice, RenderTargetReadBackAndUseAsTexture) {
     GlTestDrawQuad(ctx, &target);
     EXPECT_TRUE(PixelNear(ctx.Pixel(4, 4), kGlTestRed)) << PixelText(ctx.Pixel(4, 4));
     EXPECT_TRUE(PixelNear(ctx.Pixel(59, 59), kGlTestGreen)) << PixelText(ctx.Pixel(59, 59));
+}
+
+// A render target given back is kept for the next one of its size: that one
+// must start as a new texture does (every byte zero), and the one given back
+// must not go on being sampled by the unit it was bound on.
+TEST(GlDevice, RenderTargetMadeAgainStartsClearAndTheOldOneIsNotSampled) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    for (int round = 0; round < 2; ++round) {
+        rc::Texture target;
+        ASSERT_TRUE(target.CreateRenderTarget(32, 32, rc::kFormatA8R8G8B8, 1, false));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ctx.device()->ReadTexture(&target, &pixels));
+        ASSERT_EQ(pixels.size(), 32u * 32u * 4u);
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; }))
+            << "round " << round << ": a new target holds something";
+        d->PushRenderTargets(&target, nullptr, nullptr, nullptr, nullptr);
+        d->Clear(rc::kClearTarget, 0xFF00FF00u, 1.0f, 0);
+        d->PopRenderTargets(false);
+        d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        GlTestDrawQuad(ctx, &target);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(4, 4), kGlTestGreen)) << PixelText(ctx.Pixel(4, 4));
+        target.Release();
+        // The unit the target was on samples no texture now: black, not green.
+        d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF0000FFu, 1.0f, 0);
+        GlTestDrawQuad(ctx, nullptr, 0xFFFFFFFFu);
+        d->SetShaders(ctx.vertexShader(), ctx.texturedShader());
+        const TestVertex tri[3] = {
+            {-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0}, {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1}};
+        ASSERT_EQ(d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleList, 1, tri, sizeof(TestVertex), 0),
+                  rc::kRenderOk);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(4, 4), {0, 0, 0, 255})) << PixelText(ctx.Pixel(4, 4));
+    }
 }
 
 TEST(GlDevice, ScreenshotAndBackBufferCopy) {
