@@ -10,6 +10,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -291,6 +292,9 @@ struct GlProgramObject {
     uint64_t vsGen = 0, psGen = 0;
     float lastClip[4] = {-1, -1, -1, -1};
     float lastAlpha[4] = {-1, -1, -1, -1};
+    // The float registers as this program holds them: a register written again
+    // with the value it has is not sent (see GlDeviceUploadFloats).
+    std::vector<std::array<float, 4>> vsHeld, psHeld;
     ~GlProgramObject() {
         if (id && gGlDeviceContextAlive) glDeleteProgram(id);
     }
@@ -1031,18 +1035,26 @@ namespace {
 
 // Uploads the float registers written since the program last saw them, as
 // one contiguous range (the world matrix changes per object; the rest rarely).
+// Registers written again with the values the program already holds are left
+// out: any uniform sent marks the program's constants changed, and the driver
+// then copies the whole register array again for the next draw.
 void GlDeviceUploadFloats(GLint location, GLint arraySize, bool contiguous, const ConstantRegisters& r,
-                          uint64_t seen) {
+                          uint64_t seen, std::vector<std::array<float, 4>>* held) {
     GLint limit = std::min<GLint>(arraySize, static_cast<GLint>(r.floatHighWater));
+    // Linking sets every uniform to zero.
+    if (held->size() < static_cast<size_t>(limit)) held->resize(static_cast<size_t>(limit), {0.0f, 0.0f, 0.0f, 0.0f});
     GLint lo = -1, hi = -1;
     for (GLint reg = 0; reg < limit; ++reg) {
         if (r.floatGeneration[reg] <= seen) continue;
+        if (std::memcmp((*held)[static_cast<size_t>(reg)].data(), r.floats[reg], sizeof(r.floats[reg])) == 0) continue;
         if (lo < 0) lo = reg;
         hi = reg;
     }
     if (lo < 0) return;
     if (!contiguous) lo = 0; // element locations not consecutive: start at element 0
     glUniform4fv(location + lo, hi - lo + 1, &r.floats[lo][0]);
+    for (GLint reg = lo; reg <= hi; ++reg)
+        std::memcpy((*held)[static_cast<size_t>(reg)].data(), r.floats[reg], sizeof(r.floats[reg]));
 }
 
 } // namespace
@@ -1051,7 +1063,7 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
     const ConstantRegisters& vs = registers_[0];
     const ConstantRegisters& ps = registers_[1];
     if (p->vsGen != vs.generation) {
-        if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen);
+        if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen, &p->vsHeld);
         if (p->vsI >= 0 && vs.intGeneration > p->vsGen)
             glUniform4iv(p->vsI, std::min<GLint>(p->vsISize, kIntRegisterCount), &vs.ints[0][0]);
         if (p->vsB >= 0 && vs.boolGeneration > p->vsGen)
@@ -1059,7 +1071,7 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
         p->vsGen = vs.generation;
     }
     if (p->psGen != ps.generation) {
-        if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen);
+        if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen, &p->psHeld);
         if (p->psI >= 0 && ps.intGeneration > p->psGen)
             glUniform4iv(p->psI, std::min<GLint>(p->psISize, kIntRegisterCount), &ps.ints[0][0]);
         if (p->psB >= 0 && ps.boolGeneration > p->psGen)

@@ -467,6 +467,42 @@ void main() { o_Color = ps_c[5]; }
     EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), kGlTestRed)) << PixelText(ctx.Pixel(20, 20));
 }
 
+// A register written again with the value a program already holds is not sent
+// to that program again; each program holds its own registers, so a value
+// changed while another program drew still reaches it, and one changed back
+// is what it draws with.
+TEST(GlDevice, ShaderConstantsSentAgainOnlyWhereTheProgramHoldsOtherValues) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    static const char first[] = "#version 330 core\n// first\nuniform vec4 ps_c[8];\nout vec4 o_Color;\n"
+                                "void main() { o_Color = ps_c[5]; }\n";
+    static const char second[] = "#version 330 core\n// second\nuniform vec4 ps_c[8];\nout vec4 o_Color;\n"
+                                 "void main() { o_Color = ps_c[5]; }\n";
+    rc::PixelShader a, b;
+    ASSERT_TRUE(a.Create(first, sizeof(first)));
+    ASSERT_TRUE(b.Create(second, sizeof(second)));
+    rc::RenderDevice* d = ctx.device();
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    const TestVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 0}, {1, 1, 0.5f, 0, 1, 0}, {-1, -1, 0.5f, 0, 0, 1},
+                                {1, -1, 0.5f, 0, 1, 1}};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    struct Step {
+        const float* value;
+        rc::PixelShader* shader;
+        Rgba expected;
+    };
+    const Step steps[] = {{red, &a, kGlTestRed},     {green, &b, kGlTestGreen}, {red, &a, kGlTestRed},
+                          {red, &b, kGlTestRed},     {green, &a, kGlTestGreen}, {green, &a, kGlTestGreen}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        d->SetConstantVector(1, 5, steps[i].value);
+        d->SetShaders(ctx.vertexShader(), steps[i].shader);
+        d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), steps[i].expected)) << "step " << i << ": " << PixelText(ctx.Pixel(20, 20));
+    }
+}
+
 // Two triangles as a list covering the rectangle [x0, x1] x [y0, y1] of clip space.
 void GlTestRectangle(TestVertex (&out)[6], float x0, float y0, float x1, float y1, uint32_t argb) {
     const TestVertex a{x0, y1, 0.5f, argb, 0, 0}, b{x1, y1, 0.5f, argb, 1, 0}, c{x0, y0, 0.5f, argb, 0, 1},
