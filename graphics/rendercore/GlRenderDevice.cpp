@@ -10,6 +10,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,7 @@ struct GlDeviceTexture : GlDeviceObject {
     uint32_t format = 0;
     uint32_t width = 0, height = 0, depth = 1, mipCount = 1;
     bool cpuDecoded = false; // DXT kept as blocks here, stored decoded in GL
+    bool renderTarget = false;
     std::vector<std::vector<uint8_t>> blockShadow; // per level (face 0) for cpuDecoded
     std::vector<uint8_t> staging;
     int32_t lockedLevel = -1;
@@ -290,6 +292,9 @@ struct GlProgramObject {
     uint64_t vsGen = 0, psGen = 0;
     float lastClip[4] = {-1, -1, -1, -1};
     float lastAlpha[4] = {-1, -1, -1, -1};
+    // The float registers as this program holds them: a register written again
+    // with the value it has is not sent (see GlDeviceUploadFloats).
+    std::vector<std::array<float, 4>> vsHeld, psHeld;
     ~GlProgramObject() {
         if (id && gGlDeviceContextAlive) glDeleteProgram(id);
     }
@@ -482,6 +487,7 @@ void GlRenderDevice::ReleaseResources() {
     RENDERCORE_ON_MAIN_THREAD(ReleaseResources());
     FlushDraws();
     if (GetResourceTable() || GetDeclarationCache()) CachedRenderDevice::ReleaseResources();
+    ReleaseSpareTargets();
     for (auto& [key, program] : programs_) delete program;
     programs_.clear();
     boundProgram_ = nullptr;
@@ -1029,18 +1035,26 @@ namespace {
 
 // Uploads the float registers written since the program last saw them, as
 // one contiguous range (the world matrix changes per object; the rest rarely).
+// Registers written again with the values the program already holds are left
+// out: any uniform sent marks the program's constants changed, and the driver
+// then copies the whole register array again for the next draw.
 void GlDeviceUploadFloats(GLint location, GLint arraySize, bool contiguous, const ConstantRegisters& r,
-                          uint64_t seen) {
+                          uint64_t seen, std::vector<std::array<float, 4>>* held) {
     GLint limit = std::min<GLint>(arraySize, static_cast<GLint>(r.floatHighWater));
+    // Linking sets every uniform to zero.
+    if (held->size() < static_cast<size_t>(limit)) held->resize(static_cast<size_t>(limit), {0.0f, 0.0f, 0.0f, 0.0f});
     GLint lo = -1, hi = -1;
     for (GLint reg = 0; reg < limit; ++reg) {
         if (r.floatGeneration[reg] <= seen) continue;
+        if (std::memcmp((*held)[static_cast<size_t>(reg)].data(), r.floats[reg], sizeof(r.floats[reg])) == 0) continue;
         if (lo < 0) lo = reg;
         hi = reg;
     }
     if (lo < 0) return;
     if (!contiguous) lo = 0; // element locations not consecutive: start at element 0
     glUniform4fv(location + lo, hi - lo + 1, &r.floats[lo][0]);
+    for (GLint reg = lo; reg <= hi; ++reg)
+        std::memcpy((*held)[static_cast<size_t>(reg)].data(), r.floats[reg], sizeof(r.floats[reg]));
 }
 
 } // namespace
@@ -1049,7 +1063,7 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
     const ConstantRegisters& vs = registers_[0];
     const ConstantRegisters& ps = registers_[1];
     if (p->vsGen != vs.generation) {
-        if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen);
+        if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen, &p->vsHeld);
         if (p->vsI >= 0 && vs.intGeneration > p->vsGen)
             glUniform4iv(p->vsI, std::min<GLint>(p->vsISize, kIntRegisterCount), &vs.ints[0][0]);
         if (p->vsB >= 0 && vs.boolGeneration > p->vsGen)
@@ -1057,7 +1071,7 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
         p->vsGen = vs.generation;
     }
     if (p->psGen != ps.generation) {
-        if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen);
+        if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen, &p->psHeld);
         if (p->psI >= 0 && ps.intGeneration > p->psGen)
             glUniform4iv(p->psI, std::min<GLint>(p->psISize, kIntRegisterCount), &ps.ints[0][0]);
         if (p->psB >= 0 && ps.boolGeneration > p->psGen)
@@ -1697,12 +1711,19 @@ bool GlRenderDevice::CreateTextureFromImage(Texture* texture, uint32_t kind, con
 bool GlRenderDevice::NativeCreateRenderTarget(Texture* texture, uint32_t w, uint32_t h, uint32_t format, bool cube) {
     RENDERCORE_ON_MAIN_THREAD(NativeCreateRenderTarget(texture, w, h, format, cube));
     if (!context_ || w == 0 || h == 0 || IsBlockCompressed(format) || IsDepthFormat(format)) return false;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    const uint32_t kept = GlDeviceFormatInfo(format).internal ? format : kFormatA8R8G8B8;
+    if (GlDeviceObject* spare = TakeSpareTarget(target, kept, w, cube ? w : h)) {
+        texture->SetNative(spare);
+        return true;
+    }
     auto* tex = new GlDeviceTexture;
-    tex->target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    tex->format = GlDeviceFormatInfo(format).internal ? format : kFormatA8R8G8B8;
+    tex->target = target;
+    tex->format = kept;
     tex->width = w;
     tex->height = cube ? w : h;
     tex->mipCount = 1;
+    tex->renderTarget = true;
     if (!GlDeviceAllocate(tex, s3tc_)) {
         delete tex;
         return false;
@@ -1735,11 +1756,68 @@ void GlRenderDevice::NativeReleaseTexture(Texture* texture) {
         for (Surface& s : colour_)
             if (s.texture == tex->id) s = Surface{}, framebufferDirty_ = true;
         if (depth_.texture == tex->id) depth_ = Surface{}, framebufferDirty_ = true;
-        // Deleting a texture unbinds it; GL may hand its name out again.
-        for (GLuint& bound : unitTextures_)
-            if (bound == tex->id) bound = 0;
+        // Deleting a texture unbinds it; GL may hand its name out again. A
+        // render target kept for later is unbound the same way, so no draw
+        // samples it while it waits.
+        for (uint32_t unit = 0; unit < kPixelSamplerCount + kVertexSamplerCount; ++unit) {
+            if (unitTextures_[unit] != tex->id) continue;
+            unitTextures_[unit] = 0;
+            if (tex->renderTarget && context_) {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                glBindTexture(unitTargets_[unit], 0);
+                glActiveTexture(GL_TEXTURE0);
+            }
+        }
     }
-    delete object;
+    if (!KeepSpareTarget(object)) delete object;
+}
+
+// A render target given back is kept (up to a few of them) instead of deleted.
+bool GlRenderDevice::KeepSpareTarget(GlDeviceObject* object) {
+    constexpr size_t kSpareTargetBytesMost = size_t{16} << 20;
+    auto* tex = dynamic_cast<GlDeviceTexture*>(object);
+    if (!tex || !context_ || !tex->renderTarget || tex->target != GL_TEXTURE_2D || tex->lockedLevel >= 0 ||
+        tex->mipCount != 1)
+        return false;
+    const size_t bytes = LevelByteSize(tex->format, tex->width, tex->height);
+    if (spareTargetBytes_ + bytes > kSpareTargetBytesMost) return false;
+    tex->staging.clear();
+    tex->staging.shrink_to_fit();
+    spareTargets_.push_back(tex);
+    spareTargetBytes_ += bytes;
+    return true;
+}
+
+// A kept target of that size and format, cleared to zero as a new texture
+// comes from the driver. The clear goes to the driver's queue like a draw.
+GlDeviceObject* GlRenderDevice::TakeSpareTarget(uint32_t target, uint32_t format, uint32_t w, uint32_t h) {
+    for (size_t i = spareTargets_.size(); i-- > 0;) {
+        auto* tex = static_cast<GlDeviceTexture*>(spareTargets_[i]);
+        if (tex->target != target || tex->format != format || tex->width != w || tex->height != h) continue;
+        spareTargets_.erase(spareTargets_.begin() + static_cast<std::ptrdiff_t>(i));
+        spareTargetBytes_ -= LevelByteSize(tex->format, tex->width, tex->height);
+        FlushDraws();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex->id, 0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        const bool scissor = scissorEnabled_;
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, zero);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        NativeApplyRenderState(kRsColorWriteEnable, CurrentRenderStateRaw(kRsColorWriteEnable));
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        return tex;
+    }
+    return nullptr;
+}
+
+void GlRenderDevice::ReleaseSpareTargets() {
+    for (GlDeviceObject* object : spareTargets_) delete object;
+    spareTargets_.clear();
+    spareTargetBytes_ = 0;
 }
 
 bool GlRenderDevice::LockTexture(Texture* texture, uint32_t level, uint32_t* pitch, void** data, const LockRect* rect,

@@ -18,6 +18,7 @@ namespace Runix::RenderCore {
 
 struct GlProgramObject;
 struct GlDeclarationObject;
+struct GlDeviceObject;
 
 // Sanitizer builds only (nothing elsewhere). The GL driver unloads its
 // libraries when its display goes, before LeakSanitizer reports at exit; its
@@ -156,6 +157,10 @@ private:
     void PaceFrame();
     void ReleasePrograms(uint32_t shaderId);
     void ForgetBuffer(uint32_t id);
+    // Spare render targets (see NativeReleaseTexture).
+    bool KeepSpareTarget(GlDeviceObject* object);
+    GlDeviceObject* TakeSpareTarget(uint32_t target, uint32_t format, uint32_t w, uint32_t h);
+    void ReleaseSpareTargets();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -207,6 +212,12 @@ private:
         uint32_t offset = 0;
         uint32_t stride = 0;
     } streams_[4];
+    // Render targets given back, kept for the next one of the same size and
+    // format: objects that make a target for a few seconds of their life (a
+    // debris piece's silhouette) would otherwise have the driver allocate,
+    // clear to zero and free a 512-square texture each time.
+    std::vector<GlDeviceObject*> spareTargets_;
+    size_t spareTargetBytes_ = 0;
     uint32_t indexBuffer_ = 0;
     uint32_t indexSize_ = 2;
     GlDeclarationObject* declaration_ = nullptr;

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -271,6 +272,40 @@ TEST(GlDevice, RenderTargetReadBackAndUseAsTexture) {
     EXPECT_TRUE(PixelNear(ctx.Pixel(59, 59), kGlTestGreen)) << PixelText(ctx.Pixel(59, 59));
 }
 
+// A render target given back is kept for the next one of its size: that one
+// must start as a new texture does (every byte zero), and the one given back
+// must not go on being sampled by the unit it was bound on.
+TEST(GlDevice, RenderTargetMadeAgainStartsClearAndTheOldOneIsNotSampled) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    for (int round = 0; round < 2; ++round) {
+        rc::Texture target;
+        ASSERT_TRUE(target.CreateRenderTarget(32, 32, rc::kFormatA8R8G8B8, 1, false));
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(ctx.device()->ReadTexture(&target, &pixels));
+        ASSERT_EQ(pixels.size(), 32u * 32u * 4u);
+        EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0; }))
+            << "round " << round << ": a new target holds something";
+        d->PushRenderTargets(&target, nullptr, nullptr, nullptr, nullptr);
+        d->Clear(rc::kClearTarget, 0xFF00FF00u, 1.0f, 0);
+        d->PopRenderTargets(false);
+        d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        GlTestDrawQuad(ctx, &target);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(4, 4), kGlTestGreen)) << PixelText(ctx.Pixel(4, 4));
+        target.Release();
+        // The unit the target was on samples no texture now: black, not green.
+        d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF0000FFu, 1.0f, 0);
+        GlTestDrawQuad(ctx, nullptr, 0xFFFFFFFFu);
+        d->SetShaders(ctx.vertexShader(), ctx.texturedShader());
+        const TestVertex tri[3] = {
+            {-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0}, {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1}};
+        ASSERT_EQ(d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleList, 1, tri, sizeof(TestVertex), 0),
+                  rc::kRenderOk);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(4, 4), {0, 0, 0, 255})) << PixelText(ctx.Pixel(4, 4));
+    }
+}
+
 TEST(GlDevice, ScreenshotAndBackBufferCopy) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
@@ -430,6 +465,42 @@ void main() { o_Color = ps_c[5]; }
     d->SetConstantVector(1, 5, red);
     d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
     EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), kGlTestRed)) << PixelText(ctx.Pixel(20, 20));
+}
+
+// A register written again with the value a program already holds is not sent
+// to that program again; each program holds its own registers, so a value
+// changed while another program drew still reaches it, and one changed back
+// is what it draws with.
+TEST(GlDevice, ShaderConstantsSentAgainOnlyWhereTheProgramHoldsOtherValues) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    static const char first[] = "#version 330 core\n// first\nuniform vec4 ps_c[8];\nout vec4 o_Color;\n"
+                                "void main() { o_Color = ps_c[5]; }\n";
+    static const char second[] = "#version 330 core\n// second\nuniform vec4 ps_c[8];\nout vec4 o_Color;\n"
+                                 "void main() { o_Color = ps_c[5]; }\n";
+    rc::PixelShader a, b;
+    ASSERT_TRUE(a.Create(first, sizeof(first)));
+    ASSERT_TRUE(b.Create(second, sizeof(second)));
+    rc::RenderDevice* d = ctx.device();
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    const TestVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 0}, {1, 1, 0.5f, 0, 1, 0}, {-1, -1, 0.5f, 0, 0, 1},
+                                {1, -1, 0.5f, 0, 1, 1}};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    struct Step {
+        const float* value;
+        rc::PixelShader* shader;
+        Rgba expected;
+    };
+    const Step steps[] = {{red, &a, kGlTestRed},     {green, &b, kGlTestGreen}, {red, &a, kGlTestRed},
+                          {red, &b, kGlTestRed},     {green, &a, kGlTestGreen}, {green, &a, kGlTestGreen}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+        d->SetConstantVector(1, 5, steps[i].value);
+        d->SetShaders(ctx.vertexShader(), steps[i].shader);
+        d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), steps[i].expected)) << "step " << i << ": " << PixelText(ctx.Pixel(20, 20));
+    }
 }
 
 // Two triangles as a list covering the rectangle [x0, x1] x [y0, y1] of clip space.
