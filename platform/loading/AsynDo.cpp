@@ -3,6 +3,14 @@
 #include <new>
 #include <system_error>
 
+namespace {
+
+std::atomic<bool> AsynDoOnCaller{false};
+
+} // namespace
+
+void VKC_AsynDoRunOnCaller(bool onCaller) { AsynDoOnCaller.store(onCaller, std::memory_order_relaxed); }
+
 VKCThreadProcess::VKCThreadProcess(VKCJobFunction function, void* argument)
     : function_(function), argument_(argument) {}
 
@@ -15,7 +23,7 @@ void VKCThreadProcess::Run() {
 
 VKC_AsynDo::VKC_AsynDo(VKCJobFunction function, void* argument) {
     process_ = new (std::nothrow) VKCThreadProcess(function, argument);
-    if (process_ == nullptr) return;
+    if (process_ == nullptr || AsynDoOnCaller.load(std::memory_order_relaxed)) return;
     try {
         runner_ = new Runix::Base::ThreadRunner(process_);
     } catch (const std::bad_alloc&) {

@@ -26,6 +26,12 @@ private:
     std::atomic<bool> done_{false};
 };
 
+// With true, jobs made from now on get no worker thread: Resume runs each on
+// the calling thread, as when no thread could be made. For callers that read
+// thousands of small files one after another (the fuzz targets), where making
+// a thread costs more than the read.
+void VKC_AsynDoRunOnCaller(bool onCaller);
+
 // One job: its process and the runner that owns its (suspended) worker thread.
 class VKC_AsynDo {
 public:

@@ -2,7 +2,7 @@
 
 #include "graphics/kw/KwTargetTex.h"
 #include "graphics/kw/KwTexTable.h"
-#include "graphics/rendercore/DeviceFactory.h"
+#include "graphics/rendercore/NullRenderDevice.h"
 #include "graphics/rendercore/RenderDevice.h"
 
 #include <cstdlib>
@@ -12,7 +12,12 @@ namespace fuzzsupport {
 void StartNullGraphics() {
     static Runix::RenderCore::RenderDevice* device = nullptr;
     if (device) return;
-    device = Runix::RenderCore::CreateNullRenderDevice(640, 480);
+    auto* null = new Runix::RenderCore::NullRenderDevice(640, 480);
+    // No log of the device's calls: each input would leave its lines behind,
+    // and libFuzzer runs a full leak check after every input whose allocations
+    // outlive it (most of the time of the targets that make textures).
+    null->SetRecording(false);
+    device = null;
     Runix::RenderCore::SetRenderDevice(device);
     kwInitGraphicsLibrary();
     kwInitTextureMemTable();

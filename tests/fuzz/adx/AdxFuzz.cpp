@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto decoder = Runix::Sound::OpenStreamDecoder(Runix::Sound::OpenMemorySource(data, size), false, &why);
     if (!decoder) return 0;
     static float frames[2 * 1024];
-    for (int turn = 0; turn < 64 && !decoder->Ended(); ++turn)
+    // Sixteen thousand frames: a looping stream goes round its loop many times.
+    for (int turn = 0; turn < 16 && !decoder->Ended(); ++turn)
         if (decoder->Decode(frames, 1024) < 0) break;
     return 0;
 }

@@ -1,6 +1,7 @@
 // The data library read as the game reads it: the file at its path parsed as
 // a PE32 image, then every export looked up as each kind of record the game
 // asks for (one lookup decodes the record and all it points at).
+#include "platform/loading/AsynDo.h"
 #include "platform/runix/base/DynamicLibrary.h"
 #include "src/main_gc/DataDll.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -11,6 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::EnterScratchTree();
+    // Reads run their loading job here: a worker thread for each costs more than the read.
+    VKC_AsynDoRunOnCaller(true);
     fuzzsupport::WriteFile("resource/gd_PC/DLL/Win32/Data_DLL.dll", data, size);
     DataDllLoadRequest request{DataDllPath, 0};
     DataDllLoadJob(&request);

@@ -3,6 +3,7 @@
 // the race data, the pet lists and counts, and each garden's trees, objects and
 // pets made. The harness stamps the block's checksum so that damaged blocks get
 // past it (unless the first byte is 0xFF); short inputs are padded with zeros.
+#include "platform/loading/AsynDo.h"
 #include "src/Lumo/Lumo.h"
 #include "src/card/Card.h"
 #include "src/land/Land.h"
@@ -15,6 +16,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchTree();
+    // Reads run their loading job here: a worker thread for each costs more than the read.
+    VKC_AsynDoRunOnCaller(true);
     // Tasks free their collision records through the world's services.
     WorldConnect();
     return 0;

@@ -2,15 +2,21 @@
 // offset run, each laid out with the garden's font into a window that types,
 // scrolls and clears it; the input's bytes are also read as text codes in both
 // modes and as a pet name.
+//
+// The font (its files, glyph cache picture and texture) is made once, as the
+// garden makes it once for all its texts; each input starts from an empty
+// glyph cache all the same.
 #include "src/Lumo/Lumo.h"
 #include "src/main_gc/GameMemory.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchTree();
+    AL_MsgFontInit();
     return 0;
 }
 
@@ -18,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes(data, data + size);
     AL_MsgTable table{bytes.data(), bytes.size(), AL_MsgRunCount(bytes.data(), bytes.size())};
     AL_MsgFontInit();
+    std::memset(AL_MsgFont.entries, 0, sizeof AL_MsgFont.entries);
     AL_MsgWin window{};
     AL_MsgWinInit(&window);
     window.width = 200.0f;

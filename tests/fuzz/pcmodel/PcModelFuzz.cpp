@@ -1,6 +1,7 @@
 // The platform model file, decoded as the game reads "vkc\model\cube2" (its
 // textures are looked up in the scratch tree and found missing).
 #include "graphics/kw/KwPcModel.h"
+#include "platform/loading/AsynDo.h"
 #include "platform/resource/PakTexture.h"
 #include "tests/fuzz/FuzzGraphics.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -9,6 +10,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchTree();
+    // Reads run their loading job here: a worker thread for each costs more than the read.
+    VKC_AsynDoRunOnCaller(true);
     fuzzsupport::StartNullGraphics();
     return 0;
 }

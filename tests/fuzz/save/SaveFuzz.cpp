@@ -2,6 +2,7 @@
 // block checked and decoded, clamped and applied. The harness writes the
 // block's checksum so that damaged blocks reach the decoder; inputs shorter
 // than a file are padded with zeros, longer ones cut.
+#include "platform/loading/AsynDo.h"
 #include "src/card/Card.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -11,6 +12,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchTree();
+    // Reads run their loading job here: a worker thread for each costs more than the read.
+    VKC_AsynDoRunOnCaller(true);
     return 0;
 }
 

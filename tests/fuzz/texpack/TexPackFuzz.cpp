@@ -4,6 +4,7 @@
 // from the shared pack, as the screens load them.
 #include "graphics/kw/KwObject.h"
 #include "graphics/kw/KwTexTable.h"
+#include "platform/loading/AsynDo.h"
 #include "platform/loading/Loading.h"
 #include "platform/loading/LoadingHooks.h"
 #include "platform/resource/PakJobs.h"
@@ -20,6 +21,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::EnterScratchTree();
+    // Reads run their loading job here: a worker thread for each costs more than the read.
+    VKC_AsynDoRunOnCaller(true);
     fuzzsupport::StartNullGraphics();
     ResetLoadingHooks();
     NowLoadingMode = 0;
@@ -47,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::vector<Runix::Resource::PakEntry> entries;
             directory->ListEntries(entries);
             for (const auto& e : entries)
-                if (files.size() < 8) files.push_back(e.name);
+                if (files.size() < 4) files.push_back(e.name);
         }
     }
     PakLoad("prs\\fuzz.pak");
