@@ -11,6 +11,8 @@
 // steering volume, its trees, a pitfall that traps a pet, and an answer panel
 // that judges a delivered toy.
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwTexTable.h"
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
 #include "src/land/Land.h"
@@ -262,15 +264,34 @@ TEST_F(HeadlessGardenRaceLands, TheWaterSheetsDrawWithTheSharedWaterList) {
         EXPECT_NE(water->textures[i].memEntry, nullptr) << "water picture " << i;
     const std::vector<Task*> sheets = odytest::TasksNamed("CnkWaterManagerExecutor");
     ASSERT_EQ(sheets.size(), 12u);
-    std::uint32_t strips = 0;
-    for (Task* sheet : sheets) {
-        kwSetTextureList(nullptr);
-        kwChunkDrawCounters() = {};
-        sheet->display(sheet);
-        strips += kwChunkDrawCounters().stripChunks;
-        EXPECT_EQ(kwCurrentTextureList(), water) << "sheet " << int(sheet->work->id);
+    // Each drawn sheet's picture, as its entry of the water list (-1 when not drawn).
+    const auto pictures = [&] {
+        std::vector<int> shown;
+        for (Task* sheet : sheets) {
+            kwSetTextureList(nullptr);
+            kwChunkDrawCounters() = {};
+            kwCurrentTextureContext->texture = nullptr;
+            sheet->display(sheet);
+            EXPECT_EQ(kwCurrentTextureList(), water) << "sheet " << int(sheet->work->id);
+            EXPECT_EQ(kwChunkDrawCounters().badTextures, 0u) << "sheet " << int(sheet->work->id);
+            int at = -1;
+            for (std::uint32_t i = 0; i < water->count && kwChunkDrawCounters().stripChunks; ++i)
+                if (water->textures[i].memEntry && water->textures[i].memEntry->surface == kwCurrentTextureSurface())
+                    at = static_cast<int>(i);
+            shown.push_back(at);
+        }
+        return shown;
+    };
+    const std::vector<int> first = pictures();
+    Frames(10);
+    const std::vector<int> later = pictures();
+    int drawn = 0, stepped = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        drawn += first[i] >= 0;
+        stepped += first[i] >= 0 && later[i] >= 0 && first[i] != later[i];
     }
-    EXPECT_GT(strips, 0u) << "the origin field's ponds are in view";
+    EXPECT_GT(drawn, 0) << "the sheets draw";
+    EXPECT_GT(stepped, 0) << "the ponds step through the water pictures";
 }
 
 TEST_F(HeadlessGardenRaceLands, TheHeroRace) {
