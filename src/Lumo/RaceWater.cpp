@@ -22,12 +22,13 @@ namespace {
 // One textured sheet, texture 0 of the list until the water task sets its own.
 struct WaterSheet {
     CnkTexQuadModel m;
-    WaterSheet(const WaterSheet&) = delete;
     KwObject node{};
     WaterSheet(const std::vector<CnkTexQuadModel::Quad>& quads, KwVector at, float radius) {
         m.Build(quads, {0, 0, 0}, radius, true);
         node = KwObject{0u, &m.model, at, {0, 0, 0}, {1, 1, 1}, nullptr, nullptr, 0.0f};
     }
+    // The node points into the sheet's own model: a sheet is built in its place.
+    WaterSheet(const WaterSheet&) = delete;
 };
 
 // A level sheet over x0..x1, z0..z1 at height y, the picture repeated every 20 units.
@@ -35,15 +36,15 @@ WaterSheet Level(float x0, float x1, float z0, float z1, float y) {
     const float w = x1 - x0, d = z1 - z0;
     const auto repeat = static_cast<std::uint16_t>(std::fmax(1.0f, std::round(std::fmax(w, d) / 20.0f)));
     return WaterSheet({{{-w * 0.5f, 0, -d * 0.5f}, {0, 0, d}, {w, 0, 0}, repeat, 0}},
-                          {(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f}, std::hypot(w, d) * 0.5f);
+                      {(x0 + x1) * 0.5f, y, (z0 + z1) * 0.5f}, std::hypot(w, d) * 0.5f);
 }
 
-// A fall across x0..x1 at z, from y0 down to y1, showing both faces.
-WaterSheet Fall(float x0, float x1, float z, float y1, float y0) {
-    const float w = x1 - x0, h = y0 - y1;
+// A fall across x0..x1 at z, from its top down to its bottom, showing both faces.
+WaterSheet Fall(float x0, float x1, float z, float bottom, float top) {
+    const float w = x1 - x0, h = top - bottom;
     const KwVector across = {w, 0, 0}, up = {0, h, 0};
     return WaterSheet({{{-w * 0.5f, 0, 0}, up, across, 2, 0}, {{-w * 0.5f, 0, 0}, across, up, 2, 0}},
-                          {(x0 + x1) * 0.5f, y1, z}, std::hypot(w, h));
+                      {(x0 + x1) * 0.5f, bottom, z}, std::hypot(w, h));
 }
 
 struct Sheets {
