@@ -245,29 +245,26 @@ void RunMode(Task* task, GardenCarriedWork* f) {
     ColliRegister(task);
 }
 
-KwObject* FruitModel(int kind) {
-    char name[32];
-    std::snprintf(name, sizeof name, "object_al_fruit_%02d", kind);
-    if (KwObject* model = DataDllLookupBasicObject(name)) return model;
-    return DataDllLookupBasicObject("object_al_fruit_00");
-}
-
 void FruitDisplay(Task* task) {
     GardenCarriedWork* f = ALO_FruitWorkOf(task);
     if (!f || f->finished || !ALO_IsOnScreen(task, 2.5f, 2.5f, 2.0f)) return;
     const int bites = Bites(f);
     const float s = ALO_FruitScale(f->head.rotation[0], bites);
+    // The fruits' skins are pictures of the garden objects' list.
+    if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
     kwPushMatrixStack();
     KwMatrix* m = kwGetCurrentMatrix();
     kwTranslateMatrix(m, f->head.position.x, f->head.position.y + (Held(f) ? 0.4f : 0.55f * s + 0.8f),
                       f->head.position.z);
     if (bites > 0) {
-        if (KwObject* model = FruitModel(f->head.rotation[0])) {
+        if (KwObject* model = ALO_FruitModel(f->head.rotation[0])) {
             kwRotateMatrixY(m, static_cast<Angle>(f->head.rotation[1]));
             kwScaleCurrentMatrix(s, s, s);
             const std::uint32_t saved = kwDrawControlFlags;
             kwDrawControlFlags |= ALO_CrownShadeBits(task);
-            kwDrawBasicTree(model);
+            // The garden's own draw, as for the seeds: after the library's
+            // chunk-object draw the pet's head mark drawn next came out black.
+            AL_DrawObject(model);
             kwDrawControlFlags = saved;
         }
     }
@@ -420,6 +417,13 @@ void WriteKind(std::uint8_t* record, int kind) {
 }
 
 } // namespace
+
+KwObject* ALO_FruitModel(int kind) {
+    char name[32];
+    std::snprintf(name, sizeof name, "object_al_fruit_%02d", kind);
+    if (KwObject* model = DataDllLookupObject(name)) return model;
+    return DataDllLookupObject("object_al_fruit_00");
+}
 
 KwObject* ALO_SeedModel(int kind) {
     char name[32];

@@ -424,11 +424,16 @@ void TreeRunMode(Task* task, GrowTreeWork* t) {
 // ---- Drawing ----------------------------------------------------------------------------------------
 
 KwObject* TreeFruitModel(const GrowTreeWork* t) {
-    const int kind = t->kind == TreeOwnKind ? std::clamp(t->garden - 1, 0, 2) : t->kind + 2;
-    char name[32];
-    std::snprintf(name, sizeof name, "object_al_fruit_%02d", kind);
-    if (KwObject* model = DataDllLookupBasicObject(name)) return model;
-    return DataDllLookupBasicObject("object_al_fruit_00");
+    return ALO_FruitModel(t->kind == TreeOwnKind ? std::clamp(t->garden - 1, 0, 2) : t->kind + 2);
+}
+
+// A planted tree draws under the garden objects' pictures, the garden's own
+// tree under its garden's; the fruits' skins are always the garden objects'
+// pictures, so a fruit on the garden's own tree switches to them.
+KwTexList* TreeTexList(const GrowTreeWork* t) {
+    if (t->kind == TreeOwnKind)
+        if (KwTexList* own = AL_AreaTexList(0)) return own;
+    return AL_GardenTexList("AL_OBJECT");
 }
 
 // The garden's objects come as chunk trees or as trees of basic models.
@@ -444,6 +449,7 @@ float TreeDegrees(float d) { return d * 65536.0f / 360.0f; }
 struct TreeSwayDraw {
     const GrowTreeWork* t;
     KwObject* fruitModel;
+    KwTexList* treeList;
     int branch = 0, place = 0;
 };
 
@@ -471,7 +477,10 @@ void TreeDrawSwaying(TreeSwayDraw& d, const KwObject* node) {
                 kwRotateMatrixX(kwGetCurrentMatrix(), static_cast<Angle>(TreeDegrees(sway)));
                 kwTranslateMatrix(kwGetCurrentMatrix(), 0.0f, -1.8f, 0.0f);
                 kwScaleCurrentMatrix(f.size, f.size, f.size);
+                KwTexList* fruitList = AL_GardenTexList("AL_OBJECT");
+                if (fruitList) kwSetTextureList(fruitList);
                 TreeDrawObject(d.fruitModel);
+                if (fruitList && d.treeList) kwSetTextureList(d.treeList);
                 kwPopMatrixStack();
             }
         }
@@ -511,8 +520,10 @@ void TreeDisplay(Task* task) {
         kwRotateMatrixX(m, static_cast<Angle>(t->shakeTilt));
         kwRotateMatrixY(m, static_cast<Angle>(heading - direction));
         if (t->head.mode == 7) {
+            KwTexList* list = TreeTexList(t);
+            if (list) kwSetTextureList(list);
             KwObject* model = t->kind == TreeOwnKind ? OwnTreeModel(t->garden) : t->model;
-            TreeSwayDraw d{t, TreeFruitModel(t)};
+            TreeSwayDraw d{t, TreeFruitModel(t), list};
             TreeDrawSwaying(d, model);
         } else if (t->model) {
             if (t->head.mode == 10) kwScaleCurrentMatrix(t->springScale, t->springScale, t->springScale);

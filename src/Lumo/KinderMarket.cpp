@@ -160,7 +160,7 @@ KwObject* KinderItemModel(ItemRef item) {
     using namespace kinder_market;
     switch (item.kind) {
     case ItemKindEgg: return NamedEgg(item.index);
-    case ItemKindFruit: return Named("object_al_fruit_%02d", item.index, "object_al_fruit_00");
+    case ItemKindFruit: return ALO_FruitModel(item.index);
     case ItemKindSeed: return ALO_SeedModel(item.index);
     case ItemKindHat: return MaskListEntry(item.index < 16 ? item.index : 16);
     case ItemKindSpecial: return Named("object_al_kinder_special_%d", item.index, nullptr);
@@ -174,11 +174,14 @@ KwObject* KinderItemModel(ItemRef item) {
 void KinderDrawItemModel(ItemRef item) {
     KwObject* model = KinderItemModel(item);
     if (!model) return;
-    // A seed's nut and cap are pictures of the garden objects' list.
-    if (item.kind == ItemKindSeed)
+    // An egg's shell, a fruit's skin and a seed's nut are pictures of the
+    // garden objects' list, as where they lie in the gardens.
+    if (item.kind == ItemKindEgg || item.kind == ItemKindFruit || item.kind == ItemKindSeed)
         if (KwTexList* list = AL_GardenTexList("AL_OBJECT")) kwSetTextureList(list);
     if (item.kind == ItemKindHat && item.index >= 16) AL_DrawModelColor(model, item.index - 16);
-    else if (item.kind == ItemKindHat || item.kind == ItemKindEgg || item.kind == ItemKindSeed) AL_DrawObject(model);
+    else if (item.kind == ItemKindHat || item.kind == ItemKindEgg || item.kind == ItemKindSeed ||
+             item.kind == ItemKindFruit)
+        AL_DrawObject(model);
     else kwDrawBasicTree(model);
 }
 

@@ -867,6 +867,9 @@ Task* ALO_SeedCreate(int kind, const float position[3], const float velocity[3],
 // The seed model of a kind (0..6): a chunk-model tree of the data library for
 // the garden's own draw, the first kind's when the kind has none.
 KwObject* ALO_SeedModel(int kind);
+// The fruit model of a kind (0..23): a chunk-model tree of the data library
+// under the garden objects' pictures, the first kind's when the kind has none.
+KwObject* ALO_FruitModel(int kind);
 Task* ALO_ObakeHeadCreate(int kind, const float position[3], std::int32_t heading, const float velocity[3],
                           std::uint8_t* record);
 

@@ -212,6 +212,12 @@ struct KwTexList;
 KwTexList* ALR_AdvTexList();
 // The garden kind's race object textures (its lamp glows are frames 0 and 1).
 KwTexList* ALR_ObjTexList();
+// The race water's 23-entry texture list that every race land shares: the race
+// loads its garden kind's water pictures into it.
+KwTexList* ALR_WaterTexList();
+// The race course's water sheets: one chunk water task each, drawn with the
+// shared water list; the number of tasks made.
+int ALR_WaterStart();
 
 void ALO_RaceTreeInit(Task* task);
 // A race tree's own fields beside its work: the three hanging fruits' sizes

@@ -198,13 +198,15 @@ void AL_RaceMasterInit(Task* task) {
     if (RacePlacement) SetObjectInit(&ALR_ObjectList, RacePlacement);
     ALR_CameraManagerCreate(entry->cameraSet);
     RaceTexLoad(land.objTex);
-    RaceTexLoad(land.waterTex);
+    // The three kinds' water pictures all go into the one water list.
+    AL_TexLoad(1, ALR_WaterTexList(), land.waterTex);
     RaceTexLoad("AL_RACE_ADV_TEX");
     RaceTexLoad("AL_RACE_OBJ_C_TEX");
     ALR_ADV_MapTextureLoad();
     BgmFadeIn(0);
     kwSetBackgroundColor(0xFF000000u, 0xFF000000u, 0xFF000000u);
     ALW_ControlCreate();
+    ALR_WaterStart();
     StageLightsStart(RaceLight, RaceFill, nullptr);
     LightSelectForPlayer(0);
     task->exec = AL_RaceMasterExec;

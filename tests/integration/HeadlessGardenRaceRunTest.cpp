@@ -10,6 +10,9 @@
 // drops its fruit. Then the island course: its
 // steering volume, its trees, a pitfall that traps a pet, and an answer panel
 // that judges a delivered toy.
+#include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwLibrary.h"
+#include "graphics/kw/KwTexTable.h"
 #include "src/Camera/Camera.h"
 #include "src/Lumo/Lumo.h"
 #include "src/land/Land.h"
@@ -249,6 +252,48 @@ TEST_F(HeadlessGardenRaceLands, TheDarkRace) {
     }
 }
 
+// The dark race's water: its twelve sheets are chunk water tasks, each drawn
+// with the one water list that the race filled with the dark kind's 23
+// pictures; the stepping sheets move on through the list from frame to frame.
+TEST_F(HeadlessGardenRaceLands, TheWaterSheetsDrawWithTheSharedWaterList) {
+    ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceDark, 2, 7, "objLandTableRaceDark", 28, true));
+    KwTexList* water = ALR_WaterTexList();
+    ASSERT_NE(water, nullptr);
+    ASSERT_EQ(water->count, 23u);
+    for (std::uint32_t i = 0; i < water->count; ++i)
+        EXPECT_NE(water->textures[i].memEntry, nullptr) << "water picture " << i;
+    const std::vector<Task*> sheets = odytest::TasksNamed("CnkWaterManagerExecutor");
+    ASSERT_EQ(sheets.size(), 12u);
+    // Each drawn sheet's picture, as its entry of the water list (-1 when not drawn).
+    const auto pictures = [&] {
+        std::vector<int> shown;
+        for (Task* sheet : sheets) {
+            kwSetTextureList(nullptr);
+            kwChunkDrawCounters() = {};
+            kwCurrentTextureContext->texture = nullptr;
+            sheet->display(sheet);
+            EXPECT_EQ(kwCurrentTextureList(), water) << "sheet " << int(sheet->work->id);
+            EXPECT_EQ(kwChunkDrawCounters().badTextures, 0u) << "sheet " << int(sheet->work->id);
+            int at = -1;
+            for (std::uint32_t i = 0; i < water->count && kwChunkDrawCounters().stripChunks; ++i)
+                if (water->textures[i].memEntry && water->textures[i].memEntry->surface == kwCurrentTextureSurface())
+                    at = static_cast<int>(i);
+            shown.push_back(at);
+        }
+        return shown;
+    };
+    const std::vector<int> first = pictures();
+    Frames(10);
+    const std::vector<int> later = pictures();
+    int drawn = 0, stepped = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        drawn += first[i] >= 0;
+        stepped += first[i] >= 0 && later[i] >= 0 && first[i] != later[i];
+    }
+    EXPECT_GT(drawn, 0) << "the sheets draw";
+    EXPECT_GT(stepped, 0) << "the ponds step through the water pictures";
+}
+
 TEST_F(HeadlessGardenRaceLands, TheHeroRace) {
     ASSERT_NO_FATAL_FAILURE(OnItsLand(RaceHero, 1, 9, "objLandTableRaceHero", 44, false));
     ASSERT_TRUE(Until([] { return ALR_RaceState() == RaceRunning; }, 1400));
@@ -261,13 +306,15 @@ TEST_F(HeadlessGardenRaceLands, TheHeroRace) {
     int w = 0, h = 0, n = 0;
     stbi_uc* pixels = stbi_load(shot.c_str(), &w, &h, &n, 4);
     ASSERT_NE(pixels, nullptr);
-    int green = 0, posts = 0;
+    int green = 0, posts = 0, water = 0;
     for (int i = 0; i < w * h; ++i) {
         const stbi_uc* p = pixels + static_cast<std::size_t>(i) * 4;
         green += p[1] > 120 && p[1] > p[0] + 30 && p[1] > p[2] + 40;
         // The course map at the top left shows the posts too.
         const bool map = i % w < w / 4 && i / w < h / 3;
         posts += !map && p[0] > 60 && p[0] < 200 && p[0] > p[1] + 15 && p[1] > p[2] + 10;
+        // The hero water's blue over the green field.
+        water += !map && p[2] > 140 && p[2] > p[0] + 70 && p[2] > p[1] + 10;
     }
     stbi_image_free(pixels);
     if (const char* keep = std::getenv("ODYSSA2_KEEP_PICTURES"))
@@ -275,6 +322,7 @@ TEST_F(HeadlessGardenRaceLands, TheHeroRace) {
                                    std::filesystem::copy_options::overwrite_existing);
     EXPECT_GT(green, w * h / 20) << "the hero land's grass";
     EXPECT_GT(posts, 100) << "the decorations' posts";
+    EXPECT_GT(water, 400) << "the ponds beside the field";
 }
 
 TEST_F(HeadlessGardenRace, TheIslandCourseSteersPlacesTreesAPitfallTrapsAndItsPanelJudges) {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -580,6 +581,55 @@ TEST_F(HeadlessGardenLooks, EveryHatKindIsDrawnByItsOwnDrawer) {
         EXPECT_GT(lying.garden, 0u) << "seed kind " << kind << " through the garden draw";
         EXPECT_EQ(lying.library, 0u) << "seed kind " << kind;
     }
+    // The 24 fruits lying: chunk-model trees drawn by the garden's draw under
+    // the garden objects' pictures.
+    KwTexList* objects = AL_GardenTexList("AL_OBJECT");
+    ASSERT_NE(objects, nullptr);
+    for (int kind = 0; kind < 24; ++kind) {
+        char name[32];
+        std::snprintf(name, sizeof name, "object_al_fruit_%02d", kind);
+        EXPECT_EQ(ALO_FruitModel(kind), DataDllLookupObject(name)) << name << " is a chunk tree of its own";
+        Task* fruit = ALO_FruitCreate(kind, at, 0, nullptr, nullptr);
+        ASSERT_NE(fruit, nullptr);
+        kwSetTextureList(AL_GardenTexList("AL_BODY"));
+        const Counts lying = counting([&] { fruit->display(fruit); });
+        TaskFree(fruit);
+        EXPECT_GT(lying.garden, 0u) << "fruit kind " << kind << " through the garden draw";
+        EXPECT_EQ(lying.library, 0u) << "fruit kind " << kind;
+        EXPECT_EQ(kwCurrentTextureList(), objects) << "fruit kind " << kind;
+    }
+    // The black market's eggs, fruits and seeds take the same pictures.
+    for (const ItemRef item : {ItemRef{ItemKindEgg, 2}, ItemRef{ItemKindFruit, 9}, ItemRef{ItemKindSeed, 5}}) {
+        kwSetTextureList(AL_GardenTexList("AL_BODY"));
+        KinderDrawItemModel(item);
+        EXPECT_EQ(kwCurrentTextureList(), objects) << "market item of kind " << int(item.kind);
+    }
+}
+
+// Fruits lying in the neutral garden before the camera: a purple one (kind
+// 9) on the left and a sky-blue one (kind 11) on the right, each in its own
+// skin from the garden objects' pictures.
+TEST_F(HeadlessGardenLooks, FruitsLyingInTheGarden) {
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const Picture before = Shot("garden-no-fruit.png");
+    const int kinds[2] = {9, 11};
+    for (int k = 0; k < 2; ++k) {
+        float at[3];
+        Ahead(k == 0 ? -3.0f : 3.0f, 1.0f, at);
+        ASSERT_NE(ALO_FruitCreate(kinds[k], at, facing_, nullptr, nullptr), nullptr);
+    }
+    Frames(40);
+    const Picture after = Shot("garden-fruit.png");
+    ASSERT_FALSE(before.empty());
+    const auto purple = Gained(before, after, [](const stbi_uc* p) {
+        return p[2] > 80 && p[0] > 50 && p[1] + 30 < p[0] && p[1] + 50 < p[2];
+    });
+    const auto blue = Gained(before, after, [](const stbi_uc* p) {
+        return p[2] > 120 && p[1] > 70 && p[0] + 50 < p[1] && p[1] + 20 < p[2];
+    });
+    EXPECT_GT(purple[0], 60) << "the purple fruit on the left";
+    EXPECT_GT(blue[2], 60) << "the blue fruit on the right";
+    EXPECT_LT(purple[2] + blue[0], 30) << "each in its place";
 }
 
 // Hats lying in the neutral garden before the camera: the pumpkin (a garden

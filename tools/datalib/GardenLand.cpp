@@ -26,7 +26,9 @@
 #include "tools/chunk/ChunkBuild.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -192,14 +194,33 @@ KwMotion EggHatch2Motion{&EggHatch2Node, 20, EggTracks, 2, 1};
 const datalib::Exported EggShakeExport{"motion_al_egglumo_shake", &EggShakeMotion, DataKind::Motion};
 const datalib::Exported EggHatch1Export{"motion_al_egglumo_hatch1", &EggHatch1Motion, DataKind::Motion};
 const datalib::Exported EggHatch2Export{"motion_al_egglumo_hatch2", &EggHatch2Motion, DataKind::Motion};
-// The fruit: a round red body with a leaf on its stalk (every kind draws it when
-// the library has no model of its own).
-const auto FruitModel = Boxes({{0xFFE03828u, {{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}}},
-                               {0xFFE84830u, {{-1.2f, -0.6f, -0.6f}, {1.2f, 0.6f, 0.6f}}},
-                               {0xFFE84830u, {{-0.6f, -0.6f, -1.2f}, {0.6f, 0.6f, 1.2f}}},
-                               {0xFF40A030u, {{-0.1f, 1.0f, -0.1f}, {0.1f, 1.5f, 0.1f}}},
-                               {0xFF50C040u, {{0.1f, 1.3f, -0.2f}, {0.8f, 1.4f, 0.2f}}}});
-const datalib::Exported FruitExport{"object_al_fruit_00", &FruitModel->node, DataKind::BasicObject};
+// The 24 fruits ("object_al_fruit_00" to "_23"), chunk models under
+// "AL_OBJECT": a round body with a stalk and a leaf, the body in texture
+// 26 + kind (each kind its own skin), the stalk and leaf in texture 50.
+constexpr std::uint16_t FruitLeaf = 50;
+std::unique_ptr<ChunkEgg> FruitBoxes(std::uint16_t skin) {
+    return EggBoxes({{{-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}, skin},
+                     {{-1.2f, -0.6f, -0.6f}, {1.2f, 0.6f, 0.6f}, skin},
+                     {{-0.6f, -0.6f, -1.2f}, {0.6f, 0.6f, 1.2f}, skin},
+                     {{-0.1f, 1.0f, -0.1f}, {0.1f, 1.5f, 0.1f}, FruitLeaf},
+                     {{0.1f, 1.3f, -0.2f}, {0.8f, 1.4f, 0.2f}, FruitLeaf}});
+}
+struct FruitSet {
+    std::unique_ptr<ChunkEgg> models[24];
+    std::string names[24];
+    std::unique_ptr<datalib::Exported> exports[24];
+    FruitSet() {
+        for (int kind = 0; kind < 24; ++kind) {
+            models[kind] = FruitBoxes(static_cast<std::uint16_t>(26 + kind));
+            char name[32];
+            std::snprintf(name, sizeof name, "object_al_fruit_%02d", kind);
+            names[kind] = name;
+            exports[kind] = std::make_unique<datalib::Exported>(names[kind].c_str(), &models[kind]->node,
+                                                                DataKind::ChunkObject);
+        }
+    }
+};
+const FruitSet Fruits;
 // The seven seeds ("object_al_seed_00" to "_06"), chunk models that the
 // garden's own draw takes under "AL_OBJECT": a small nut with a cap, the nut
 // in texture 19 + kind (each kind its own colour), the cap in texture 18 (the

@@ -27,7 +27,8 @@ using RaceQuad = quadland::FlaggedQuad;
 using quadland::Level;
 
 constexpr std::uint32_t Solid = LandFlagDrawn | LandFlagSolid;
-constexpr std::uint32_t Water = LandFlagDrawn | LandFlagWater;
+// The land's water is felt, not drawn: the race's own water sheets show it.
+constexpr std::uint32_t Water = LandFlagWater;
 
 std::unique_ptr<quadland::FlaggedLand> Build(const std::vector<RaceQuad>& quads) {
     return quadland::BuildFlagged(quads);

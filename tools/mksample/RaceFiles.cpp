@@ -302,7 +302,7 @@ bool BuildRaceFiles(const std::filesystem::path& gd) {
               stagefile::Write(gd / "LumoRaceCamBegSwm.bin", CameraFile(swimCells)) &&
               stagefile::Write(gd / "LumoRaceCamJwlIL.bin", CameraFile(islandCells)) && AdvSheet(gd) &&
               MapPictures(gd) && ObjectTextures(gd, "AL_RACE_OBJ_N_TEX", 16, 7260) &&
-              ObjectTextures(gd, "AL_RACE_OBJ_H_TEX", 15, 7280) && ObjectTextures(gd, "AL_RACE_OBJ_D_TEX", 8, 7460);
+              ObjectTextures(gd, "AL_RACE_OBJ_H_TEX", 15, 7280) && ObjectTextures(gd, "AL_RACE_OBJ_D_TEX", 12, 7460);
     const struct {
         const char* name;
         double base;

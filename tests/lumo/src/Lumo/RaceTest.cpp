@@ -287,19 +287,25 @@ TEST_F(Race, EveryLandsCoursesHaveATrackFromTheirStartLine) {
         }
 }
 
-// The three garden kinds' race water comes with the sample tree: each archive
-// fills the whole 23-entry water list.
-TEST(RaceSample, TheWaterOfEveryGardenKindFillsItsList) {
+// The three garden kinds' race water and object pictures come with the sample
+// tree: each archive fills its list, the water the whole 23-entry list.
+TEST(RaceSample, TheWaterAndObjectsOfEveryGardenKindFillTheirLists) {
     GameMemoryInstall();
     kwInitTextureMemTable();
     kwInitTextureInfoTable();
     {
         odytest::ScopedCwd sample(odytest::SampleRoot());
-        for (const char* archive : {"AL_RACE_WATER_TEX", "AL_RACE_WATER_HERO_TEX", "AL_RACE_WATER_DARK_TEX"}) {
-            TexListEntry entries[23] = {};
-            TexList list{entries, 23};
-            TexArchiveLoad(archive, &list);
-            for (int i = 0; i < 23; ++i) EXPECT_NE(entries[i].memEntry, nullptr) << archive << " " << i;
+        const struct {
+            const char* archive;
+            int count;
+        } archives[] = {{"AL_RACE_WATER_TEX", 23}, {"AL_RACE_WATER_HERO_TEX", 23}, {"AL_RACE_WATER_DARK_TEX", 23},
+                        {"AL_RACE_OBJ_N_TEX", 16}, {"AL_RACE_OBJ_H_TEX", 15},      {"AL_RACE_OBJ_D_TEX", 12}};
+        for (const auto& a : archives) {
+            TexListEntry entries[32] = {};
+            TexList list{entries, 32};
+            TexArchiveLoad(a.archive, &list);
+            for (int i = 0; i < a.count; ++i) EXPECT_NE(entries[i].memEntry, nullptr) << a.archive << " " << i;
+            EXPECT_EQ(entries[a.count].memEntry, nullptr) << a.archive << " holds more than " << a.count;
             TexListRelease(&list);
         }
     }
