@@ -20,6 +20,7 @@ std::int32_t KwShaderModeCurrent = 0;
 std::uint8_t KwShaderModeForce = 0;
 std::int32_t KwBlankFrameRequest = 0;
 KwRenderer* KwRendererInstance = nullptr;
+std::uint32_t kwShaderLightWrites = 0;
 
 namespace {
 
@@ -121,6 +122,8 @@ KwRenderer::KwRenderer(rc::RenderDevice* renderDevice, bool ownsDevice) : ownsDe
     device = renderDevice;
     KwRendererInstance = this;
     KwRendererDevice = renderDevice;
+    // A new renderer's channels hold nothing yet.
+    ++kwShaderLightWrites;
     shaderFolder = "/shader/win32/";
     kwUploadWorldMatrix(&KwRendererIdentity, this);
     kwFlushWorldMatrix();
@@ -156,6 +159,7 @@ KwRenderer::~KwRenderer() {
         KwRendererDevice = nullptr;
         kwWorldIdentityPending = false;
     }
+    ++kwShaderLightWrites;
 }
 
 void KwRenderer::LoadShaderSets() {
@@ -399,6 +403,7 @@ void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, f
                               mask[0],        mask[1],       mask[2],     mask[3]};
         if (enabled ? KwSameWords(p, now, 9) : (KwSameWords(&p[3], &enable, 1) && KwSameWords(p, now, 1))) return;
     }
+    ++kwShaderLightWrites;
     if (p) {
         p[0] = materialSource;
         p[3] = enable;
