@@ -25,6 +25,18 @@ std::uint32_t kwShaderLightWrites = 0;
 namespace {
 
 rc::RenderDevice* KwRendererDevice = nullptr;
+// Counts renderers made and ended: what was sent through one is not taken as
+// held by the next.
+std::uint32_t KwRendererEpoch = 0;
+
+// The fog registers as last sent, with the renderer they were sent through.
+struct KwFogSent {
+    bool valid = false;
+    std::uint32_t epoch = 0;
+    float fog[4] = {};
+    float colour[4] = {};
+};
+KwFogSent KwRendererFogSent;
 KwMatrix44 KwRendererIdentity = {};
 KwMatrix44 KwRendererZero = {};
 KwMatrix44 KwRendererMatrixTable[kKwMatrixTableSlots] = {};
@@ -35,6 +47,7 @@ public:
     void ResetScreenState() override { kwResetScreenState(KwRendererInstance); }
     void SelectShaderMode(std::int32_t mode) override { kwSetShaderMode(mode); }
     void RefreshFogAfterReset() override {
+        KwRendererFogSent.valid = false;
         if (KwRenderer* r = KwRendererInstance) kwSetFogConstants(r->fogColour, r->fogMode, r->fogNear, r->fogFar);
     }
     void UploadCurrentLight() override {
@@ -122,8 +135,9 @@ KwRenderer::KwRenderer(rc::RenderDevice* renderDevice, bool ownsDevice) : ownsDe
     device = renderDevice;
     KwRendererInstance = this;
     KwRendererDevice = renderDevice;
-    // A new renderer's channels hold nothing yet.
+    // A new renderer's registers hold nothing yet.
     ++kwShaderLightWrites;
+    ++KwRendererEpoch;
     shaderFolder = "/shader/win32/";
     kwUploadWorldMatrix(&KwRendererIdentity, this);
     kwFlushWorldMatrix();
@@ -160,6 +174,7 @@ KwRenderer::~KwRenderer() {
         kwWorldIdentityPending = false;
     }
     ++kwShaderLightWrites;
+    ++KwRendererEpoch;
 }
 
 void KwRenderer::LoadShaderSets() {
@@ -340,11 +355,16 @@ void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
         return;
     }
     // A model's meshes and a run of sprites share one world: its transpose and
-    // normal matrix are worked out once.
-    static KwWorldForms last;
-    if (!last.valid || !KwSameWords(&last.world, matrix, 16)) last.Make(*matrix);
+    // normal matrix are worked out once. Two worlds are kept, as sprites and
+    // the HUD go back to the screen's world between models.
+    static KwWorldForms recent[2];
+    static int newest = 0;
+    if (!(recent[newest].valid && KwSameWords(&recent[newest].world, matrix, 16))) {
+        newest ^= 1;
+        if (!(recent[newest].valid && KwSameWords(&recent[newest].world, matrix, 16))) recent[newest].Make(*matrix);
+    }
     kwWorldIdentityPending = false;
-    if (KwRendererDevice) KwUploadWorldForms(last);
+    if (KwRendererDevice) KwUploadWorldForms(recent[newest]);
 }
 
 void kwUploadProjectionMatrix(const KwMatrix44* matrix) {
@@ -404,6 +424,7 @@ void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, f
         if (enabled ? KwSameWords(p, now, 9) : (KwSameWords(&p[3], &enable, 1) && KwSameWords(p, now, 1))) return;
     }
     ++kwShaderLightWrites;
+    ++KwRendererEpoch;
     if (p) {
         p[0] = materialSource;
         p[3] = enable;
@@ -506,8 +527,18 @@ void kwSetFogConstants(const float* colourBgra, std::int32_t mode, float nearZ, 
     kwSetShaderFeatureBits(kKwFeatureFog, mode != 0);
     if (!KwRendererDevice) return;
     const float fog[4] = {static_cast<float>(mode), nearZ, farZ, 0.0f};
+    // The fog registers are written here only: objects that set the stage's
+    // fog again before each draw send nothing new.
+    KwFogSent& sent = KwRendererFogSent;
+    if (sent.valid && sent.epoch == KwRendererEpoch && KwSameWords(sent.fog, fog, 4) &&
+        KwSameWords(sent.colour, stored, 4))
+        return;
     KwRendererDevice->SetConstantVector(1, kwreg::kPsFog, fog);
     KwRendererDevice->SetConstantVector(1, kwreg::kPsFogColour, stored);
+    sent.valid = true;
+    sent.epoch = KwRendererEpoch;
+    std::memcpy(sent.fog, fog, sizeof fog);
+    std::memcpy(sent.colour, stored, sizeof stored);
 }
 
 void kwSetChannelControl(std::int32_t channel, std::int32_t diffuseKind, std::int32_t enable,
