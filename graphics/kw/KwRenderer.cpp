@@ -375,8 +375,13 @@ void kwUploadProjectionMatrix(const KwMatrix44* matrix) {
 
 void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind) {
     if (!source || slot < 0 || slot >= kKwTexMatrixSlots) return;
+    // The identity (a diagonal, as kwMakeDiagonalMatrix makes it) is its own
+    // transpose: sprites ask for it before every draw.
     KwMatrix44 t;
-    kwTransposeMatrix4x4To(&t, source);
+    if (source == &KwRendererIdentity)
+        t = KwRendererIdentity;
+    else
+        kwTransposeMatrix4x4To(&t, source);
     if (KwRendererInstance) KwRendererInstance->textureMatrices[slot] = t;
     if (!KwRendererDevice) return;
     const std::uint32_t reg = kwreg::kTexMatrix0 + 4u * static_cast<std::uint32_t>(slot);
