@@ -533,13 +533,13 @@ void kwSetFogConstants(const float* colourBgra, std::int32_t mode, float nearZ, 
     if (!KwRendererDevice) return;
     const float fog[4] = {static_cast<float>(mode), nearZ, farZ, 0.0f};
     // The fog registers are written here only: objects that set the stage's
-    // fog again before each draw send nothing new.
+    // fog again before each draw send nothing new, and those that switch it
+    // off and on around their draws send the colour only once.
     KwFogSent& sent = KwRendererFogSent;
-    if (sent.valid && sent.epoch == KwRendererEpoch && KwSameWords(sent.fog, fog, 4) &&
-        KwSameWords(sent.colour, stored, 4))
-        return;
-    KwRendererDevice->SetConstantVector(1, kwreg::kPsFog, fog);
-    KwRendererDevice->SetConstantVector(1, kwreg::kPsFogColour, stored);
+    const bool held = sent.valid && sent.epoch == KwRendererEpoch;
+    if (!held || !KwSameWords(sent.fog, fog, 4)) KwRendererDevice->SetConstantVector(1, kwreg::kPsFog, fog);
+    if (!held || !KwSameWords(sent.colour, stored, 4))
+        KwRendererDevice->SetConstantVector(1, kwreg::kPsFogColour, stored);
     sent.valid = true;
     sent.epoch = KwRendererEpoch;
     std::memcpy(sent.fog, fog, sizeof fog);
