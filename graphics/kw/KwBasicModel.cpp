@@ -119,8 +119,7 @@ void KwBasicDrawMeshSet(const KwBasicModel& model, const KwBasicMeshSet& set) {
     if (set.uvs && material)
         textured = kwBindTextureByIndex(material->texture & kKwBasicTextureIndexMask, 1, 1, 8);
     if (textured) {
-        SetTexturedStripConstants();
-        kwUploadTextureMatrix(&kwIdentityMatrix4x4(), 0, 2);
+        SetIdentityTexturedStripConstants();
     } else {
         kwCurrentTextureContext->texture = nullptr;
         SetUntexturedStripConstants();

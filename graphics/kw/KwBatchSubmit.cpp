@@ -33,13 +33,16 @@ namespace {
 // depth D: the caller's -z, no nearer than 1, the depth a sprite given the same
 // z sits at. Vertices of one draw with other depths keep their order.
 void kwSubmitScreenWorld(const KwPrimitiveVertex& first) {
-    kwSet2DScreenTransform();
-    const float w = first.z;
-    if (!(w > 0.0f) || !std::isfinite(w)) return;
-    const float depth = 1.0f / w > 1.0f ? 1.0f / w : 1.0f;
+    // The screen transform as kwSet2DScreenTransform sets it, scaled first
+    // when w allows: one world goes to the device, not two.
     KwMatrix m = kwMake2DScreenTransform();
-    for (float& e : m.m) e *= -depth / w;
+    const float w = first.z;
+    if (w > 0.0f && std::isfinite(w)) {
+        const float depth = 1.0f / w > 1.0f ? 1.0f / w : 1.0f;
+        for (float& e : m.m) e *= -depth / w;
+    }
     kwSetWorldMatrix(&m, 0);
+    kwSetShaderMode(0);
 }
 
 // Neutral lights and the untextured-draw constants (VS 155 = 0, PS 0 = 5).

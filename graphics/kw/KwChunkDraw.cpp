@@ -77,6 +77,18 @@ void KwChunkDrawSetFloat(std::uint32_t stage, std::uint32_t reg, float value) {
     KwRendererInstance->Device()->SetConstantFloats(stage, reg, v, 1);
 }
 
+// Bit for bit: the identity a diagonal of ones, kept transposed as it is.
+bool KwChunkDrawSameMatrix(const KwMatrix44& a, const KwMatrix44& b) {
+    std::uint32_t diff = 0;
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t x, y;
+        std::memcpy(&x, &a.m[i], sizeof x);
+        std::memcpy(&y, &b.m[i], sizeof y);
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+
 void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
     if ((kwDrawControlFlags & kKwChunkDrawIgnoreBlend) == 0) {
         kwChunkDrawState.blend = (chunk.words[0] >> 8) & 0x3Fu;
@@ -356,8 +368,7 @@ void KwChunkDrawStrips(const KwChunkPolyChunk& chunk) {
     } else if (!hasCoords) {
         SetUntexturedStripConstants();
     } else {
-        SetTexturedStripConstants();
-        kwUploadTextureMatrix(&kwIdentityMatrix4x4(), 0, 2);
+        SetIdentityTexturedStripConstants();
         format = 11;
     }
     kwSelectVertexFormat(format);
@@ -406,8 +417,28 @@ void kwSetChunkLighting(std::uint32_t attributes) {
     kwSetModelLighting(hasNormal && (attributes & 1u) == 0, hasColour, (attributes & 2u) != 0);
 }
 
+namespace {
+
+// The lighting the last kwSetModelLighting left in the channels, and the
+// channel writes of the renderer then: while no channel was written since,
+// the same lighting again has nothing to send (each mesh set of a model asks
+// for it).
+struct KwModelLightingMemo {
+    bool valid = false;
+    bool lit = false, hasColour = false, singleChannel = false;
+    std::uint32_t mask = 0;
+    std::uint32_t writes = 0;
+};
+KwModelLightingMemo kwModelLightingMemo;
+
+} // namespace
+
 void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel) {
     const std::uint32_t mask = kwLightTable().mask & 0xFu;
+    KwModelLightingMemo& memo = kwModelLightingMemo;
+    if (memo.valid && memo.writes == kwShaderLightWrites && memo.lit == lit && memo.hasColour == hasColour &&
+        memo.singleChannel == singleChannel && memo.mask == mask)
+        return;
     kwSetChannelControl(0, 2, lit ? 1 : 0, 0, hasColour ? 1 : 0, mask, 2);
     const float maskVector[4] = {(mask & 1u) ? 1.0f : 0.0f, (mask & 2u) ? 1.0f : 0.0f, (mask & 4u) ? 1.0f : 0.0f,
                                  (mask & 8u) ? 1.0f : 0.0f};
@@ -419,6 +450,9 @@ void kwSetModelLighting(bool lit, bool hasColour, bool singleChannel) {
     kwSetShaderLight(2, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
     kwSetShaderLight(1, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
     if (!singleChannel) kwSetShaderLight(3, enable, 1.0f, source, maskVector, 1.0f, 1.0f);
+    // Only lighting the device holds is remembered.
+    memo = {KwRendererInstance && KwRendererInstance->Device(), lit, hasColour, singleChannel, mask,
+            kwShaderLightWrites};
 }
 
 void kwSetChunkBlendDepth(std::uint32_t attributes) {
@@ -462,6 +496,15 @@ KwChunkDrawCounters& kwChunkDrawCounters() { return kwChunkDrawCount; }
 void SetUntexturedStripConstants() {
     KwChunkDrawSetFloat(0, kwreg::kVsStageCount, 0.0f);
     KwChunkDrawSetFloat(1, kwreg::kPsCombine0, 4.0f);
+}
+
+void SetIdentityTexturedStripConstants() {
+    // The textured constants upload texture matrix 0 as the renderer keeps
+    // it: a kept matrix that already is the identity needs no new copy.
+    const KwRenderer* r = KwRendererInstance;
+    const KwMatrix44& identity = kwIdentityMatrix4x4();
+    if (!r || !KwChunkDrawSameMatrix(r->textureMatrices[0], identity)) kwUploadTextureMatrix(&identity, 0, 2);
+    SetTexturedStripConstants();
 }
 
 void SetTexturedStripConstants() {

@@ -23,6 +23,9 @@ inline constexpr std::uint32_t kKwChunkMaxLayers = 4;
 // VS/PS 160-163).
 void SetUntexturedStripConstants();
 void SetTexturedStripConstants();
+// The textured constants with texture matrix 0 the identity (kind 2: the
+// coordinates as they are), as untransformed textured strips draw.
+void SetIdentityTexturedStripConstants();
 
 // The current texture context's list (null: none). Returns 1.
 int kwSetTextureList(KwTexList* list);

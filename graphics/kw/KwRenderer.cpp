@@ -20,10 +20,23 @@ std::int32_t KwShaderModeCurrent = 0;
 std::uint8_t KwShaderModeForce = 0;
 std::int32_t KwBlankFrameRequest = 0;
 KwRenderer* KwRendererInstance = nullptr;
+std::uint32_t kwShaderLightWrites = 0;
 
 namespace {
 
 rc::RenderDevice* KwRendererDevice = nullptr;
+// Counts renderers made and ended: what was sent through one is not taken as
+// held by the next.
+std::uint32_t KwRendererEpoch = 0;
+
+// The fog registers as last sent, with the renderer they were sent through.
+struct KwFogSent {
+    bool valid = false;
+    std::uint32_t epoch = 0;
+    float fog[4] = {};
+    float colour[4] = {};
+};
+KwFogSent KwRendererFogSent;
 KwMatrix44 KwRendererIdentity = {};
 KwMatrix44 KwRendererZero = {};
 KwMatrix44 KwRendererMatrixTable[kKwMatrixTableSlots] = {};
@@ -34,6 +47,7 @@ public:
     void ResetScreenState() override { kwResetScreenState(KwRendererInstance); }
     void SelectShaderMode(std::int32_t mode) override { kwSetShaderMode(mode); }
     void RefreshFogAfterReset() override {
+        KwRendererFogSent.valid = false;
         if (KwRenderer* r = KwRendererInstance) kwSetFogConstants(r->fogColour, r->fogMode, r->fogNear, r->fogFar);
     }
     void UploadCurrentLight() override {
@@ -121,6 +135,9 @@ KwRenderer::KwRenderer(rc::RenderDevice* renderDevice, bool ownsDevice) : ownsDe
     device = renderDevice;
     KwRendererInstance = this;
     KwRendererDevice = renderDevice;
+    // A new renderer's registers hold nothing yet.
+    ++kwShaderLightWrites;
+    ++KwRendererEpoch;
     shaderFolder = "/shader/win32/";
     kwUploadWorldMatrix(&KwRendererIdentity, this);
     kwFlushWorldMatrix();
@@ -156,6 +173,8 @@ KwRenderer::~KwRenderer() {
         KwRendererDevice = nullptr;
         kwWorldIdentityPending = false;
     }
+    ++kwShaderLightWrites;
+    ++KwRendererEpoch;
 }
 
 void KwRenderer::LoadShaderSets() {
@@ -336,11 +355,16 @@ void kwUploadWorldMatrix(const KwMatrix44* matrix, KwRenderer* renderer) {
         return;
     }
     // A model's meshes and a run of sprites share one world: its transpose and
-    // normal matrix are worked out once.
-    static KwWorldForms last;
-    if (!last.valid || !KwSameWords(&last.world, matrix, 16)) last.Make(*matrix);
+    // normal matrix are worked out once. Two worlds are kept, as sprites and
+    // the HUD go back to the screen's world between models.
+    static KwWorldForms recent[2];
+    static int newest = 0;
+    if (!(recent[newest].valid && KwSameWords(&recent[newest].world, matrix, 16))) {
+        newest ^= 1;
+        if (!(recent[newest].valid && KwSameWords(&recent[newest].world, matrix, 16))) recent[newest].Make(*matrix);
+    }
     kwWorldIdentityPending = false;
-    if (KwRendererDevice) KwUploadWorldForms(last);
+    if (KwRendererDevice) KwUploadWorldForms(recent[newest]);
 }
 
 void kwUploadProjectionMatrix(const KwMatrix44* matrix) {
@@ -351,8 +375,13 @@ void kwUploadProjectionMatrix(const KwMatrix44* matrix) {
 
 void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind) {
     if (!source || slot < 0 || slot >= kKwTexMatrixSlots) return;
+    // The identity (a diagonal, as kwMakeDiagonalMatrix makes it) is its own
+    // transpose: sprites ask for it before every draw.
     KwMatrix44 t;
-    kwTransposeMatrix4x4To(&t, source);
+    if (source == &KwRendererIdentity)
+        t = KwRendererIdentity;
+    else
+        kwTransposeMatrix4x4To(&t, source);
     if (KwRendererInstance) KwRendererInstance->textureMatrices[slot] = t;
     if (!KwRendererDevice) return;
     const std::uint32_t reg = kwreg::kTexMatrix0 + 4u * static_cast<std::uint32_t>(slot);
@@ -399,6 +428,8 @@ void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, f
                               mask[0],        mask[1],       mask[2],     mask[3]};
         if (enabled ? KwSameWords(p, now, 9) : (KwSameWords(&p[3], &enable, 1) && KwSameWords(p, now, 1))) return;
     }
+    ++kwShaderLightWrites;
+    ++KwRendererEpoch;
     if (p) {
         p[0] = materialSource;
         p[3] = enable;
@@ -501,8 +532,18 @@ void kwSetFogConstants(const float* colourBgra, std::int32_t mode, float nearZ, 
     kwSetShaderFeatureBits(kKwFeatureFog, mode != 0);
     if (!KwRendererDevice) return;
     const float fog[4] = {static_cast<float>(mode), nearZ, farZ, 0.0f};
-    KwRendererDevice->SetConstantVector(1, kwreg::kPsFog, fog);
-    KwRendererDevice->SetConstantVector(1, kwreg::kPsFogColour, stored);
+    // The fog registers are written here only: objects that set the stage's
+    // fog again before each draw send nothing new, and those that switch it
+    // off and on around their draws send the colour only once.
+    KwFogSent& sent = KwRendererFogSent;
+    const bool held = sent.valid && sent.epoch == KwRendererEpoch;
+    if (!held || !KwSameWords(sent.fog, fog, 4)) KwRendererDevice->SetConstantVector(1, kwreg::kPsFog, fog);
+    if (!held || !KwSameWords(sent.colour, stored, 4))
+        KwRendererDevice->SetConstantVector(1, kwreg::kPsFogColour, stored);
+    sent.valid = true;
+    sent.epoch = KwRendererEpoch;
+    std::memcpy(sent.fog, fog, sizeof fog);
+    std::memcpy(sent.colour, stored, sizeof stored);
 }
 
 void kwSetChannelControl(std::int32_t channel, std::int32_t diffuseKind, std::int32_t enable,

@@ -168,6 +168,9 @@ private:
 
 // The process-wide renderer (null while there is none).
 extern KwRenderer* KwRendererInstance;
+// Counts the writes of kwSetShaderLight that changed a channel (and renderers
+// made or ended): lighting remembered at one count still holds at the same.
+extern std::uint32_t kwShaderLightWrites;
 
 // ---- Programs, matrices, lights -----------------------------------------------------
 // Selects the program of a drawing mode (0 screen space, 1 lit by the feature

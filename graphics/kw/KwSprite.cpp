@@ -196,19 +196,28 @@ void kwResetDefaultLights() {
     kwSetShaderLight(2, 0.0f, 1.0f, 0.0f, zero, 0.0f, 1.0f);
 }
 
-void kwPrepareTextureStage() {
+namespace {
+
+// Stage 0's constants and texture; the vertex program's texture matrix 0 too
+// unless the caller puts its own there next.
+void kwSpritePrepareStage(bool textureMatrix) {
     kwSpriteSetFloat(1, kwreg::kPsCombine0, 0.0f);
     // Stage 0 reads texture-coordinate set 0 through texture matrix 0.
     kwSpriteSetFloat(0, kwreg::kVsTexGenKind, 2.5f);
-    if (KwRenderer* r = KwRendererInstance; r && r->Device())
+    if (KwRenderer* r = KwRendererInstance; textureMatrix && r && r->Device())
         r->Device()->SetConstantMatrix(0, kwreg::kTexMatrix0, r->textureMatrices[0].m);
     kwBindCurrentTexture();
 }
 
+} // namespace
+
+void kwPrepareTextureStage() { kwSpritePrepareStage(true); }
+
 void kwSetUnlitDrawState() {
     kwSelectVertexFormat(kKwSpriteVertexFormat);
     kwResetDefaultLights();
-    kwPrepareTextureStage();
+    // The identity below fills texture matrix 0 in both programs.
+    kwSpritePrepareStage(false);
     kwSpriteSetFloat(0, kwreg::kVsStageCount, 1.0f);
     kwSetTextureMatrix(4, 60);
 }

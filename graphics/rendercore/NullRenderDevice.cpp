@@ -444,12 +444,15 @@ void NullRenderDevice::NativeBindVertexShader(VertexShader* shader) { Log([&] { 
 void NullRenderDevice::NativeBindPixelShader(PixelShader* shader) { Log([&] { return std::string(shader ? "BindPS" : "BindPS none"); }); }
 
 RenderResult NullRenderDevice::NativeDraw(const NativeDrawCall& c) {
-    std::string text = c.indexed ? "DrawIndexed " : "Draw ";
-    text += std::to_string(c.primitiveType) + " " + std::to_string(c.primitiveCount);
-    if (c.indexed) text += " base " + std::to_string(c.baseVertex) + " start " + std::to_string(c.startIndex);
-    else text += " start " + std::to_string(c.startVertex);
-    if (c.instanceCount) text += " instances " + std::to_string(c.instanceCount);
-    Log([&] { return std::string(text); });
+    // The line is made only while calls are recorded: a draw otherwise costs nothing here.
+    Log([&] {
+        std::string text = c.indexed ? "DrawIndexed " : "Draw ";
+        text += std::to_string(c.primitiveType) + " " + std::to_string(c.primitiveCount);
+        if (c.indexed) text += " base " + std::to_string(c.baseVertex) + " start " + std::to_string(c.startIndex);
+        else text += " start " + std::to_string(c.startVertex);
+        if (c.instanceCount) text += " instances " + std::to_string(c.instanceCount);
+        return text;
+    });
     return kRenderOk;
 }
 

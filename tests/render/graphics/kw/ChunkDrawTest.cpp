@@ -183,5 +183,45 @@ TEST_F(ChunkDrawNull, BlendChunksAndStripFlagsChooseBlendAndDepth) {
     }
 }
 
+// The lighting and the identity texture matrix a mesh asks for again are not
+// sent again; whatever changed the channels or texture matrix 0 in between,
+// the next mesh still draws with its own.
+TEST_F(ChunkDrawNull, RepeatedMeshStateFollowsChangesInBetween) {
+    const float off[4] = {0, 0, 0, 0};
+    const std::uint32_t enable2 = kwreg::kVsChannelEnable + 2;
+    const std::uint32_t source2 = kwreg::kVsChannelMaterialSource + 2;
+    kwSetModelLighting(true, false, false);
+    ASSERT_EQ(Vs(enable2)[0], 1.0f);
+    kwSetShaderLight(2, 0.0f, 1.0f, 0.0f, off, 1.0f, 1.0f);
+    ASSERT_EQ(Vs(enable2)[0], 0.0f);
+    kwSetModelLighting(true, false, false);
+    EXPECT_EQ(Vs(enable2)[0], 1.0f) << "a channel switched off in between is lit again";
+    EXPECT_EQ(Vs(source2)[0], 1.0f);
+    kwSetModelLighting(true, true, false);
+    EXPECT_EQ(Vs(source2)[0], 0.0f) << "vertex colours are the source";
+
+    const KwMatrix44 shifted = {{1, 0, 0, 0.25f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    auto textureMatrix0 = [&](std::uint32_t stage) {
+        const float* r = stage ? Ps(kwreg::kTexMatrix0) : Vs(kwreg::kTexMatrix0);
+        return std::vector<float>(r, r + 16);
+    };
+    const std::vector<float> identity(kwIdentityMatrix4x4().m, kwIdentityMatrix4x4().m + 16);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            kwUploadTextureMatrix(&shifted, 0, 1);  // the renderer's copy changes too
+        } else {
+            // The registers alone change (another model's matrix in slot 0's registers).
+            device_->SetConstantMatrix(0, kwreg::kTexMatrix0, shifted.m);
+            device_->SetConstantMatrix(1, kwreg::kTexMatrix0, shifted.m);
+            device_->SetConstantFloats(0, kwreg::kVsTexGenKind, off, 1);
+        }
+        ChunkDrawQuad quad(65, 0);
+        kwDrawChunkModel(&quad.model);
+        EXPECT_EQ(textureMatrix0(0), identity) << round;
+        EXPECT_EQ(textureMatrix0(1), identity) << round;
+        EXPECT_FLOAT_EQ(Vs(kwreg::kVsTexGenKind)[0], 2.5f) << round;
+    }
+}
+
 } // namespace
 } // namespace chunkdrawtest

@@ -326,6 +326,16 @@ TEST_F(KwRendererRegisters, FogAndColoursReachTheirRegisters) {
     EXPECT_EQ(KwShaderFeatures, 0u);
     EXPECT_EQ(BoundProgram(), 1);
     EXPECT_EQ(renderer_->fogNear, 10.0f);
+    // The same fog again through a renderer made anew on a new device reaches
+    // that device: what was sent before went to the old one.
+    renderer_.reset();
+    delete device_;
+    device_ = rc::CreateNullRenderDevice(1280, 720);
+    rc::SetRenderDevice(device_);
+    renderer_ = std::make_unique<KwRenderer>(device_, false);
+    kwSetFog(0, 10.0f, 500.0f, 0xFF804020u);
+    KwExpectRegister(Ps(50), 0, 0, 100000, 0, "PS 50 on the new device");
+    KwExpectRegister(Ps(51), 32 / 255.0f, 64 / 255.0f, 128 / 255.0f, 1.0f, "PS 51 on the new device");
 
     kwSetMaterialColor(4, 0x80102030u);
     KwExpectRegister(Vs(66), 0x30 / 255.0f, 0x20 / 255.0f, 0x10 / 255.0f, 0x80 / 255.0f, "VS 66");
