@@ -91,12 +91,10 @@ bool KwChunkDrawSameMatrix(const KwMatrix44& a, const KwMatrix44& b) {
 
 void KwChunkDrawMaterial(const KwChunkPolyChunk& chunk) {
     if ((kwDrawControlFlags & kKwChunkDrawIgnoreBlend) == 0) {
+        // The codes are the chunk draw's own: the context's material word keeps
+        // the blend that sprites and the draw-state calls read after the model.
         kwChunkDrawState.blend = (chunk.words[0] >> 8) & 0x3Fu;
         kwChunkDrawState.dirty |= 8u;
-        // The material's blend word carries the same codes for the draw-state calls.
-        const std::uint32_t source = (kwChunkDrawState.blend >> 3) & 7u;
-        const std::uint32_t destination = kwChunkDrawState.blend & 7u;
-        kwMaterialBlendWord = (kwMaterialBlendWord & ~(0x3Fu << 26)) | (source << 29) | (destination << 26);
     }
     if (chunk.type < 16 || (chunk.type & 1u) == 0 || chunk.size < 4) return;
     const std::uint16_t d0 = chunk.words[2];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/kw/KwChunkDraw.h"
+#include "graphics/kw/KwMisc.h"
 #include "graphics/kw/KwModelDiagnostic.h"
 #include "graphics/kw/KwObjectTree.h"
 #include "tests/support/DrawStateFixture.h"
@@ -165,6 +166,7 @@ TEST_F(ChunkDrawNull, BlendChunksAndStripFlagsChooseBlendAndDepth) {
         {srcAlphaInvAlpha, 0x08, 1, 0, 4, 5},    // blending without a one-bit-alpha texture: translucent
         {static_cast<std::uint16_t>(1 | ((1u << 3 | 5u) << 8)), 0x08, 1, 0, 1, 5},
     };
+    const std::uint32_t materialWord = kwMaterialBlendWord;
     for (const Case& c : cases) {
         std::vector<std::uint16_t> prefix;
         if (c.blendChunk) prefix.push_back(c.blendChunk);
@@ -177,10 +179,39 @@ TEST_F(ChunkDrawNull, BlendChunksAndStripFlagsChooseBlendAndDepth) {
         if (c.blendChunk) {
             EXPECT_EQ(State(rc::kRsSrcBlend), kwBlendFactorFromCode(static_cast<std::int32_t>(c.source)));
             EXPECT_EQ(State(rc::kRsDestBlend), kwBlendFactorFromCode(static_cast<std::int32_t>(c.destination)));
-            EXPECT_EQ(kwMaterialBlendWord >> 29, c.source);
-            EXPECT_EQ((kwMaterialBlendWord >> 26) & 7u, c.destination);
         }
+        EXPECT_EQ(kwMaterialBlendWord, materialWord) << "the chunks' codes stay the chunk draw's own";
     }
+}
+
+// A chunk object's blend codes blend its own strips only: a draw that blends
+// by the context's material word next (a chunk model drawn with blend chunks
+// ignored, as glows and fades are, a translucent sprite, the draw-state call)
+// gets that word's blend, not the object's. The default cube's white material
+// carries codes 0 and 0: left in the word, the next draw came out black.
+TEST_F(ChunkDrawNull, AChunkObjectLeavesTheMaterialBlendToTheNextDraw) {
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | 0x94000000u;  // source alpha, inverse source alpha
+    auto expectContextBlend = [&](const char* what) {
+        EXPECT_EQ(State(rc::kRsAlphaBlendEnable), 1u) << what;
+        EXPECT_EQ(State(rc::kRsSrcBlend), kwBlendFactorFromCode(4)) << what;
+        EXPECT_EQ(State(rc::kRsDestBlend), kwBlendFactorFromCode(5)) << what;
+    };
+    kwDrawDefaultChunkObject();
+    ASSERT_GT(kwChunkDrawCounters().strips, 0u);
+    EXPECT_EQ(kwMaterialBlendWord >> 26, 0x94000000u >> 26);
+
+    const std::uint32_t savedFlags = kwDrawControlFlags;
+    kwDrawControlFlags |= 1u << 15;  // blend chunks ignored: the context's codes blend
+    ChunkDrawQuad quad(64, 0);
+    quad.polygons[0] = static_cast<std::uint16_t>(64 | (0x08 << 8));  // a blended strip
+    kwDrawChunkModel(&quad.model);
+    kwDrawControlFlags = savedFlags;
+    ASSERT_EQ(kwChunkDrawCounters().strips, 1u);
+    expectContextBlend("chunk model with blend chunks ignored");
+
+    kwDrawDefaultChunkObject();
+    kwApplyMaterialBlend(1);
+    expectContextBlend("material blend applied");
 }
 
 // The lighting and the identity texture matrix a mesh asks for again are not
