@@ -262,9 +262,7 @@ void FruitDisplay(Task* task) {
             kwScaleCurrentMatrix(s, s, s);
             const std::uint32_t saved = kwDrawControlFlags;
             kwDrawControlFlags |= ALO_CrownShadeBits(task);
-            // The garden's own draw, as for the seeds: after the library's
-            // chunk-object draw the pet's head mark drawn next came out black.
-            AL_DrawObject(model);
+            kwDrawChunkObject(model);
             kwDrawControlFlags = saved;
         }
     }

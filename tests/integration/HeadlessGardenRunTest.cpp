@@ -581,8 +581,8 @@ TEST_F(HeadlessGardenLooks, EveryHatKindIsDrawnByItsOwnDrawer) {
         EXPECT_GT(lying.garden, 0u) << "seed kind " << kind << " through the garden draw";
         EXPECT_EQ(lying.library, 0u) << "seed kind " << kind;
     }
-    // The 24 fruits lying: chunk-model trees drawn by the garden's draw under
-    // the garden objects' pictures.
+    // The 24 fruits lying: chunk-model trees drawn by the library's chunk-object
+    // draw under the garden objects' pictures.
     KwTexList* objects = AL_GardenTexList("AL_OBJECT");
     ASSERT_NE(objects, nullptr);
     for (int kind = 0; kind < 24; ++kind) {
@@ -594,8 +594,8 @@ TEST_F(HeadlessGardenLooks, EveryHatKindIsDrawnByItsOwnDrawer) {
         kwSetTextureList(AL_GardenTexList("AL_BODY"));
         const Counts lying = counting([&] { fruit->display(fruit); });
         TaskFree(fruit);
-        EXPECT_GT(lying.garden, 0u) << "fruit kind " << kind << " through the garden draw";
-        EXPECT_EQ(lying.library, 0u) << "fruit kind " << kind;
+        EXPECT_GT(lying.library, 0u) << "fruit kind " << kind << " through the library's chunk draw";
+        EXPECT_EQ(lying.garden, 0u) << "fruit kind " << kind;
         EXPECT_EQ(kwCurrentTextureList(), objects) << "fruit kind " << kind;
     }
     // The black market's eggs, fruits and seeds take the same pictures.
