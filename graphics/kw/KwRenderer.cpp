@@ -429,7 +429,6 @@ void kwSetShaderLight(std::int32_t channel, float enable, float ambientSource, f
         if (enabled ? KwSameWords(p, now, 9) : (KwSameWords(&p[3], &enable, 1) && KwSameWords(p, now, 1))) return;
     }
     ++kwShaderLightWrites;
-    ++KwRendererEpoch;
     if (p) {
         p[0] = materialSource;
         p[3] = enable;

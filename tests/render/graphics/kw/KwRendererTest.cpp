@@ -336,6 +336,19 @@ TEST_F(KwRendererRegisters, FogAndColoursReachTheirRegisters) {
     kwSetFog(0, 10.0f, 500.0f, 0xFF804020u);
     KwExpectRegister(Ps(50), 0, 0, 100000, 0, "PS 50 on the new device");
     KwExpectRegister(Ps(51), 32 / 255.0f, 64 / 255.0f, 128 / 255.0f, 1.0f, "PS 51 on the new device");
+    // A light written between two equal fogs leaves the fog held: a stage
+    // that relights its models between draws sends no fog again. The marker
+    // left in the register shows nothing was sent; a changed fog is.
+    const float marker[4] = {-7, -7, -7, -7};
+    device_->SetConstantVector(1, kwreg::kPsFog, marker);
+    const float mask[4] = {1, 0, 0, 0};
+    const uint32_t writes = kwShaderLightWrites;
+    kwSetShaderLight(1, 1.0f, 0.0f, 1.0f, mask, 0.0f, 0.5f);
+    ASSERT_NE(kwShaderLightWrites, writes) << "a real light write";
+    kwSetFog(0, 10.0f, 500.0f, 0xFF804020u);
+    KwExpectRegister(Ps(50), -7, -7, -7, -7, "PS 50 held across the light");
+    kwSetFog(5, 10.0f, 500.0f, 0xFF804020u);
+    KwExpectRegister(Ps(50), 5, 10, 500, 0, "PS 50 changed");
 
     kwSetMaterialColor(4, 0x80102030u);
     KwExpectRegister(Vs(66), 0x30 / 255.0f, 0x20 / 255.0f, 0x10 / 255.0f, 0x80 / 255.0f, "VS 66");
