@@ -4,6 +4,8 @@
 // The output holds one folder per target. Packed sample files are expanded
 // for the targets that read expanded data.
 #include "graphics/kw/KwObject.h"
+#include "graphics/kw/KwRenderer.h"
+#include "graphics/kw/KwShaderSources.h"
 #include "src/card/Card.h"
 #include "src/file_ctl/Prs.h"
 #include "src/main_gc/Game.h"
@@ -298,6 +300,19 @@ void SeedBattleCharacters() {
     Seed("datalib", "battle_characters.dll", datalib::WritePe(layout));
 }
 
+// The built-in shader texts (a shader pack's texts have their form), and the
+// sample movie whole and cut short.
+void SeedShadersAndMovies() {
+    const KwShaderProgramRow* rows = kwShaderProgramTable();
+    for (int i = 0; i < kKwProgramCount; ++i)
+        for (const char* file : {rows[i].vertexFile, rows[i].pixelFile})
+            Seed("shaderconst", fs::path(file).filename().string(), kwBuiltInShaderSource(file));
+    Seed("shaderconst", "edges.txt", "// @register A c4096,1\n// @register B i0,4097\n// @register C x1\n// @register\n@register D s7");
+    const std::string movie = SampleBytes("e0409_m.sfd");
+    Seed("movieheader", "e0409_m.sfd", movie);
+    Seed("movieheader", "e0409_m_head.sfd", movie.substr(0, 4096));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds <sample folder> <output folder>\n");
@@ -314,5 +329,6 @@ int main(int argc, char** argv) {
     SeedTextsAndSettings();
     SeedUvTables();
     SeedBattleCharacters();
+    SeedShadersAndMovies();
     return SeedFailed ? 1 : 0;
 }
