@@ -12,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -249,8 +251,13 @@ bool SoundKitDecodePass() {
             std::lock_guard<std::mutex> lock(k.mixer.Mutex());
             if (c->generation != gen) continue;
             if (!c->decoder) {
-                std::fprintf(stderr, "sound: %s: %s\n",
-                             request.path.empty() ? "memory stream" : request.path.c_str(), why.c_str());
+                // A stage may start a broken stream again and again: the file is
+                // named once, not on every start.
+                static std::set<std::string> reported;
+                std::string line = (request.path.empty() ? std::string("memory stream") : request.path) + ": " + why;
+                if (reported.insert(std::move(line)).second)
+                    std::fprintf(stderr, "sound: %s: %s\n",
+                                 request.path.empty() ? "memory stream" : request.path.c_str(), why.c_str());
                 c->status = kAdxStatusError;
                 SoundKitReleaseQueue(*c->voice);
                 continue;

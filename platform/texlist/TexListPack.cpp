@@ -143,6 +143,11 @@ void TexListLoadLooseFile(KwTexName& name) {
     const bool read = reader.LoadWhole(ResourceRelativeName(std::string(name.name) + ".GVR"));
     const std::uint8_t* image = read ? reader.data : nullptr;
     name.memEntry = ConsoleTextureLoad(TexNameStartGlobalIndex(name), image, read ? reader.size : 0);
+    // An absent file is the usual case and says nothing; a file that is there
+    // but gives no picture is named, with its size, so a damaged one is found.
+    if (read && !(name.memEntry && name.memEntry->surface && name.memEntry->surface->texture))
+        texlist_detail::Diagnostic("loose texture %s.GVR (%zu bytes) gives no picture; \"%s\" gets no texture",
+                                   name.name, static_cast<std::size_t>(reader.size), name.name);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ void CartPlacementStart(const char* name) {
     if (CurrentStageState.placement) StagePlacementEnd();
     std::size_t size = 0;
     void* data = name ? FileLoad(name, &size) : nullptr;
-    SetFile* file = data ? SetFileDecode(CartPlacementRows, static_cast<const std::uint8_t*>(data), size, nullptr, 0)
+    SetFile* file = data ? SetFileDecode(CartPlacementRows, static_cast<const std::uint8_t*>(data), size, nullptr, 0, name)
                          : nullptr;
     if (data) FileFree(data);
     if (!file) {

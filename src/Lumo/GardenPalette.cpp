@@ -129,11 +129,27 @@ void AL_PaletteLoad() {
         std::uint32_t size = 0;
         // The read is bounded by the buffer; a longer file is cut (with its diagnostic) and its
         // palette block then checked against what was read.
-        if (ResourceFileRead(PaletteFiles[i], buffer, PaletteReadCapacity, &size) != 0) continue;
+        if (ResourceFileRead(PaletteFiles[i], buffer, PaletteReadCapacity, &size) != 0) {
+            // A missing file stays quiet as before; one that is there and
+            // gives no byte is damage, and is named.
+            std::uint32_t there = 0;
+            if (ResourceFileSize(PaletteFiles[i], &there) == 0)
+                RuntimeDiagnostic("Garden: palette file %s is empty or unreadable; its pets keep their colours.\n",
+                                  PaletteFiles[i]);
+            continue;
+        }
         KwPalette palette{entries, 0, 0, 0, 0};
-        if (kwLoadPalette(buffer, size, &palette, PaletteReadCapacity) != 1) continue;
+        if (kwLoadPalette(buffer, size, &palette, PaletteReadCapacity) != 1) {
+            RuntimeDiagnostic("Garden: palette file %s (%u bytes) holds no palette; its pets keep their colours.\n",
+                              PaletteFiles[i], size);
+            continue;
+        }
         const std::size_t bytes = size >= 16 ? std::min<std::size_t>(size - 16, PaletteReadCapacity) : 0;
         if (AL_PaletteConvert(palette.field0 & 0xFF, entries, bytes, PaletteTable[i])) PaletteLoaded = true;
+        else
+            RuntimeDiagnostic("Garden: palette file %s: format %d with %zu bytes of colours is not a palette of 48; "
+                              "its pets keep their colours.\n",
+                              PaletteFiles[i], palette.field0 & 0xFF, bytes);
     }
     MemFree(buffer, PaletteSource, 290);
     MemFree(entries, PaletteSource, 291);

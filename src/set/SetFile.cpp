@@ -92,6 +92,7 @@ SetFile* SetFileRead(std::uint32_t capacity, const char* nameS, const char* name
     // A "_u" file of a header alone holds no rows and is not read; an empty
     // one is damage, worth a word, and places nothing either.
     if (sizeU == 0) RuntimeDiagnostic("set file %s: empty; no rows", nameU);
+    else if (sizeU < SetFileHeaderSize) RuntimeDiagnostic("set file %s: %zu bytes hold no header; no rows", nameU, sizeU);
     if (sizeU > SetFileHeaderSize) {
         dataU = static_cast<std::uint8_t*>(FileLoad(nameU, &sizeU));
         if (!dataU) {

@@ -139,8 +139,16 @@ TEST_F(StreamVoiceFixture, BrokenFileEndsInErrorState) {
     StreamVoice* v = mgr->CreateVoiceFromFile(dir.write("junk.adx", junk).string(), nullptr);
     ASSERT_NE(v, nullptr);
     EXPECT_FLOAT_EQ(v->GetDuration(), 1000000.0f) << "unknown while opened";
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(v->Play(0));
-    ASSERT_TRUE(RunUntil(v, kVoiceError));
+    const bool failed = RunUntil(v, kVoiceError);
+    // Started again, as a stage's music is: the file is named once only.
+    const bool again = v->Play(0) && RunUntil(v, kVoiceError);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(failed && again) << log;
+    const auto first = log.find("junk.adx");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("junk.adx", first + 1), std::string::npos) << log;
 }
 
 TEST_F(StreamVoiceFixture, VolumePanAndPitchReachThePlayerInItsUnits) {

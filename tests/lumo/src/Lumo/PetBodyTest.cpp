@@ -2,6 +2,7 @@
 // edits, the garden drawer's colour kinds and fade, and the face.
 #include "src/Lumo/Lumo.h"
 #include "tests/lumo/src/Lumo/LumoTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/gcmodel/GcModelBuild.h"
 
 #include <cmath>
@@ -413,6 +414,21 @@ TEST_F(PetBody, PaletteEntriesByFormat) {
     EXPECT_EQ(AL_PaletteConvert(3, words, sizeof words, out), 0);
     EXPECT_EQ(AL_PaletteConvert(1, words, 10, out), 0) << "too few entries";
     EXPECT_EQ(out[1][0], 7);
+}
+
+// A palette file that is there but empty, or holds no palette, is named; a
+// missing one stays quiet.
+TEST_F(PetBody, EmptyOrDamagedPaletteFilesAreNamed) {
+    odytest::TempDir dir;
+    dir.write("resource/gd_PC/AL_NC00.GVP", "");
+    dir.write("resource/gd_PC/AL_NC01.GVP", std::string(20, '\x7F'));
+    odytest::ScopedCwd cwd(dir.path());
+    testing::internal::CaptureStderr();
+    AL_PaletteLoad();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("palette file AL_NC00.GVP is empty or unreadable"), std::string::npos) << log;
+    EXPECT_NE(log.find("palette file AL_NC01.GVP"), std::string::npos) << log;
+    EXPECT_EQ(log.find("AL_HCZ.GVP"), std::string::npos) << log;
 }
 
 // The race water with speed -0.8 over 8 to 21 steps backwards through its 14

@@ -375,6 +375,23 @@ TEST_F(TexListTest, NamesTryTheirOwnPackThenTheLooseFile) {
     EXPECT_EQ(kwTextureSurfacesInUse(), 3);
 }
 
+// A loose file that is there but gives no picture (empty or cut) is named once;
+// a missing one is the usual case and says nothing.
+TEST_F(TexListTest, AnEmptyOrCutLooseFileIsNamedAndAMissingOneIsQuiet) {
+    dir_.write("resource/gd_PC/empty.GVR", "");
+    std::string cut = texbuild::TextureImage(74, TexListTestGvrt(8));
+    cut.resize(cut.size() / 2);
+    dir_.write("resource/gd_PC/cut.GVR", cut);
+    KwTexName names[3] = {{"empty", 0, nullptr}, {"cut", 0, nullptr}, {"missing", 0, TexNameGlobalIndexWord(75)}};
+    KwTexList list{names, 3};
+    testing::internal::CaptureStderr();
+    TexListLoadByNames(&list);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("loose texture empty.GVR (0 bytes) gives no picture"), std::string::npos) << log;
+    EXPECT_NE(log.find("loose texture cut.GVR ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("missing"), std::string::npos) << log;
+}
+
 } // namespace
 
 namespace {

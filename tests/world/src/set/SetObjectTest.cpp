@@ -6,6 +6,7 @@
 #include "src/misc/Diagnostic.h"
 
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -172,6 +173,17 @@ TEST_F(SetObjectTest, LoadPicksTheTwoPlayerAndHardVariantsWithFallbacks) {
     MissionNumber = 0;
     EXPECT_EQ(SetFileLoad("set0099", 16), nullptr);
     EXPECT_EQ(SetFileRead(16, "set0007_s.bin", "missing_u.bin"), nullptr);
+    // A "_u" file shorter than its header places nothing and is named.
+    {
+        std::ofstream(gd / "short_u.bin", std::ios::binary) << std::string(16, '\0');
+        testing::internal::CaptureStderr();
+        SetFile* f = SetFileRead(16, "set0007_s.bin", "short_u.bin");
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->count, 1u);
+        EXPECT_NE(log.find("set file short_u.bin: 16 bytes hold no header"), std::string::npos) << log;
+        SetFileFree(f);
+    }
     SetStageNumber(0);
 }
 
