@@ -16,15 +16,26 @@ pkg_check_modules(ODY_STB REQUIRED IMPORTED_TARGET stb)
 
 # The linker: some 140 executables each link the whole game (every test
 # executable, the fuzz runners, the tools), and the default one spends three
-# times as long on them as gold, which comes with the same binutils.
-set(ODYSSA_LINKER gold CACHE STRING "Linker of every executable (-fuse-ld=<name>); empty: the compiler's default")
+# times as long on them as gold, which comes with the same binutils. lld,
+# where it is installed, takes 40% less time than gold on the sanitizer
+# build's links (their line tables), and as long on the others. The first of
+# the list that links is taken.
+set(ODYSSA_LINKER lld gold CACHE STRING
+  "Linkers to try for every executable, in order (-fuse-ld=<name>); empty: the compiler's default")
 if(ODYSSA_LINKER)
   include(CheckLinkerFlag)
-  check_linker_flag(CXX "-fuse-ld=${ODYSSA_LINKER}" ODYSSA_LINKER_${ODYSSA_LINKER}_WORKS)
-  if(ODYSSA_LINKER_${ODYSSA_LINKER}_WORKS)
-    add_link_options(-fuse-ld=${ODYSSA_LINKER})
+  set(ODYSSA_LINKER_USED "")
+  foreach(linker IN LISTS ODYSSA_LINKER)
+    check_linker_flag(CXX "-fuse-ld=${linker}" ODYSSA_LINKER_${linker}_WORKS)
+    if(ODYSSA_LINKER_${linker}_WORKS)
+      set(ODYSSA_LINKER_USED ${linker})
+      break()
+    endif()
+  endforeach()
+  if(ODYSSA_LINKER_USED)
+    add_link_options(-fuse-ld=${ODYSSA_LINKER_USED})
   else()
-    message(STATUS "Linker ${ODYSSA_LINKER} not usable: the compiler's default links")
+    message(STATUS "None of the linkers ${ODYSSA_LINKER} usable: the compiler's default links")
   endif()
 endif()
 

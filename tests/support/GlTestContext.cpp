@@ -102,11 +102,17 @@ GlTestContext::~GlTestContext() {
     if (quitVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-Rgba GlTestContext::Pixel(uint32_t x, uint32_t y) const {
-    std::vector<uint8_t> rgba;
-    uint32_t w = 0, h = 0;
-    if (!device_ || !device_->ReadBackBuffer(&rgba, &w, &h) || x >= w || y >= h) return {0, 0, 0, 0};
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+Rgba GlTestContext::Pixel(uint32_t x, uint32_t y) const { return Read().Pixel(x, y); }
+
+GlTestContext::Picture GlTestContext::Read() const {
+    Picture picture;
+    if (!device_ || !device_->ReadBackBuffer(&picture.rgba_, &picture.width_, &picture.height_)) return Picture{};
+    return picture;
+}
+
+Rgba GlTestContext::Picture::Pixel(uint32_t x, uint32_t y) const {
+    if (x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 

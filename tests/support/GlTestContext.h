@@ -35,6 +35,20 @@ public:
     // Back-buffer pixel at (x, y), y counted from the top.
     Rgba Pixel(uint32_t x, uint32_t y) const;
 
+    // The whole back buffer read once, for a test that looks at many of its
+    // pixels: each Pixel() reads it all back from the driver.
+    class Picture {
+    public:
+        // As GlTestContext::Pixel, (0, 0, 0, 0) outside the buffer.
+        Rgba Pixel(uint32_t x, uint32_t y) const;
+
+    private:
+        friend class GlTestContext;
+        std::vector<uint8_t> rgba_;
+        uint32_t width_ = 0, height_ = 0;
+    };
+    Picture Read() const;
+
     // Shaders reading a_Position (float3, clip space as the game gives it),
     // a_Color0 and a_TexCoord0. The textured pixel shader samples ps_s0.
     Runix::RenderCore::VertexShader* vertexShader() const { return vs_.get(); }

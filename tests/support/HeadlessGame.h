@@ -17,6 +17,7 @@
 #include "tests/support/VirtualPad.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,7 @@ protected:
     bool FramesUntil(const std::function<bool()>& done, int limit) {
         for (int i = 0; i < limit; ++i) {
             SDL_PumpEvents();
+            const UnseenPixels unseen;
             EXPECT_EQ(GameRunFrame(), 0);
             if (watch_) watch_();
             if (done()) return true;
@@ -112,6 +114,29 @@ protected:
         Button(button, false);
         FramesUntil([] { return false; }, 2);
     }
+
+    // A frame that takes no picture is drawn in full through the game and the
+    // device, but the software GL driver skips its pixels (rasterizer discard):
+    // nothing reads them, the game never reads pixels back, and a picture's
+    // frame clears and draws everything anew. Most of a long run's time was the
+    // driver filling pixels of frames nobody looked at. With
+    // ODYSSA2_DRAW_EVERY_FRAME set every frame is drawn, for a comparison.
+    class UnseenPixels {
+    public:
+        UnseenPixels()
+            : on_(ScreenshotRequestPath.empty() && SDL_GL_GetCurrentContext() != nullptr &&
+                  !std::getenv("ODYSSA2_DRAW_EVERY_FRAME")) {
+            if (on_) glEnable(GL_RASTERIZER_DISCARD);
+        }
+        ~UnseenPixels() {
+            if (on_) glDisable(GL_RASTERIZER_DISCARD);
+        }
+        UnseenPixels(const UnseenPixels&) = delete;
+        UnseenPixels& operator=(const UnseenPixels&) = delete;
+
+    private:
+        bool on_;
+    };
 
     TempDir data_;
     int pad_ = -1;

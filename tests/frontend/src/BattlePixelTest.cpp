@@ -45,9 +45,10 @@ protected:
         const float unit = tag.scale / 0.05f;
         const float x = tag.x, y = tag.y + 3.0f * tag.scale + (11.0f - 2.5f) * unit;
         int sum = 0;
+        const odytest::FrontEndOnDevice::Screen screen = run_.Read();
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
-                const Rgba p = run_.At(x + static_cast<float>(dx), y + static_cast<float>(dy));
+                const Rgba p = screen.At(x + static_cast<float>(dx), y + static_cast<float>(dy));
                 sum += p[0] + p[1] + p[2];
             }
         return sum;

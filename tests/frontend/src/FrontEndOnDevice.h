@@ -88,12 +88,25 @@ public:
         }
         return false;
     }
-    // The pixel under a point of the 640 x 480 layout (the middle 4:3 part of a wide screen).
-    Rgba At(float x, float y) const {
-        const float scale = static_cast<float>(ctx_.height()) / 480.0f;
-        const float left = (static_cast<float>(ctx_.width()) - 640.0f * scale) / 2.0f;
-        return ctx_.Pixel(static_cast<std::uint32_t>(left + x * scale), static_cast<std::uint32_t>(y * scale));
-    }
+    // The screen read once, for a test that looks at many of its points.
+    class Screen {
+    public:
+        // The pixel under a point of the 640 x 480 layout (the middle 4:3 part of a wide screen).
+        Rgba At(float x, float y) const {
+            const float scale = static_cast<float>(height_) / 480.0f;
+            const float left = (static_cast<float>(width_) - 640.0f * scale) / 2.0f;
+            return picture_.Pixel(static_cast<std::uint32_t>(left + x * scale), static_cast<std::uint32_t>(y * scale));
+        }
+
+    private:
+        friend class FrontEndOnDevice;
+        Screen(const GlTestContext& ctx) : picture_(ctx.Read()), width_(ctx.width()), height_(ctx.height()) {}
+        GlTestContext::Picture picture_;
+        std::uint32_t width_, height_;
+    };
+    Screen Read() const { return Screen(ctx_); }
+    // The pixel under a point of the 640 x 480 layout.
+    Rgba At(float x, float y) const { return Read().At(x, y); }
 
     // The 640 x 480 layout as "<name>.ppm" in the folder ODYSSA2_KEEP_PICTURES
     // names, for a person to look at; nothing without it.
@@ -104,9 +117,10 @@ public:
         std::FILE* f = std::fopen(path.c_str(), "wb");
         if (!f) return;
         std::fprintf(f, "P6 640 480 255\n");
+        const Screen screen = Read();
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) {
-                const Rgba p = At(static_cast<float>(x), static_cast<float>(y));
+                const Rgba p = screen.At(static_cast<float>(x), static_cast<float>(y));
                 std::fwrite(p.data(), 1, 3, f);
             }
         std::fclose(f);

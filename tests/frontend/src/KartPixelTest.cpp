@@ -52,10 +52,11 @@ TEST_F(KartPixels, FrenchTakesTheTitleAndTheCourseHeadingFromItsPictures) {
     // The heading's two pieces over 526.08 units from x 56.96, the second
     // from x 255.36: letters in the part of the first that the second leaves
     // and in the second.
-    const auto lettersIn = [this](float from, float to) {
+    const odytest::FrontEndOnDevice::Screen screen = run_.Read();
+    const auto lettersIn = [&screen](float from, float to) {
         for (float x = from; x < to; x += 1.0f)
             for (float y = 106.0f; y < 134.0f; y += 1.0f)
-                if (PixelNear(run_.At(x, y), kHeadingInk, 12)) return true;
+                if (PixelNear(screen.At(x, y), kHeadingInk, 12)) return true;
         return false;
     };
     EXPECT_TRUE(lettersIn(57.0f, 255.0f)) << "the heading's first half";
