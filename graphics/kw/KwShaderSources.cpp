@@ -38,7 +38,11 @@ const char kKwShaderVertexText[] = R"(
 // @register ShadeColour c154
 // @register StageCount c155
 // @register TextureMatrix0 c160,4
-uniform vec4 vs_c[192];
+// Only the registers read are declared: registers 0 to 85 and 140 to 163
+// (the device sends a register no array holds nowhere, and the driver copies
+// the whole of the arrays whenever one of them changes).
+uniform vec4 vs_c[86];
+uniform vec4 vs_c140[24];
 
 in vec3 a_Position;
 in vec3 a_Normal;
@@ -77,24 +81,40 @@ float kwLightAttenuation(int j, vec3 toLight, float dist) {
     return d > 1e-6 ? spot / d : spot;
 }
 
-// Lighting channel k (0, 1 colour; 2, 3 alpha) with its material register.
-vec4 kwChannel(int k, vec3 P, vec3 N, vec4 vertexColour, vec4 materialRegister) {
-    vec4 mat = vs_c[40 + k].x > 0.5 ? materialRegister : vertexColour;
-    if (vs_c[52 + k].x <= 0.5) return mat;
-    vec4 sum = vs_c[44 + k].x > 0.5 ? kwConstColour(68) : vertexColour;
-    float diffuseKind = vs_c[56 + k].x;
-    bool attenuate = vs_c[48 + k].x > 0.5;
+// The four lighting channels (0, 1 colour; 2, 3 alpha), each with its
+// vertex colour and material register. A light's direction, distance and
+// attenuation are worked out once for all four channels: the software
+// rasteriser runs every light of every channel whatever the switches say, so
+// the shared terms are what the vertex stage costs.
+void kwLitChannels(vec3 P, vec3 N, vec4 colour0, vec4 colour1, vec4 material0, vec4 material1,
+                   out vec4 lit0, out vec4 lit1) {
+    vec4 mat[4];
+    vec4 sum[4];
+    for (int k = 0; k < 4; ++k) {
+        vec4 vertexColour = (k == 0 || k == 2) ? colour0 : colour1;
+        vec4 materialRegister = (k == 0 || k == 2) ? material0 : material1;
+        mat[k] = vs_c[40 + k].x > 0.5 ? materialRegister : vertexColour;
+        sum[k] = vs_c[44 + k].x > 0.5 ? kwConstColour(68) : vertexColour;
+    }
     for (int j = 0; j < 4; ++j) {
-        if (vs_c[70 + 4 * k + j].x <= 0.5) continue;
         vec3 v = vs_c[20 + j].xyz - P;
         float dist = length(v);
         vec3 L = dist > 0.0 ? v / dist : vec3(0.0, 0.0, 1.0);
         float ndl = dot(N, L);
-        float diffuse = diffuseKind < 0.25 ? 1.0 : (diffuseKind < 0.75 ? ndl : max(ndl, 0.0));
-        float att = attenuate ? kwLightAttenuation(j, L, dist) : 1.0;
-        sum += kwConstColour(28 + j) * (diffuse * att);
+        float lightAtt = kwLightAttenuation(j, L, dist);
+        vec4 lightColour = kwConstColour(28 + j);
+        for (int k = 0; k < 4; ++k) {
+            if (vs_c[70 + 4 * k + j].x <= 0.5) continue;
+            float diffuseKind = vs_c[56 + k].x;
+            float diffuse = diffuseKind < 0.25 ? 1.0 : (diffuseKind < 0.75 ? ndl : max(ndl, 0.0));
+            float att = vs_c[48 + k].x > 0.5 ? lightAtt : 1.0;
+            sum[k] += lightColour * (diffuse * att);
+        }
     }
-    return mat * clamp(sum, 0.0, 1.0);
+    vec4 result[4];
+    for (int k = 0; k < 4; ++k) result[k] = vs_c[52 + k].x <= 0.5 ? mat[k] : mat[k] * clamp(sum[k], 0.0, 1.0);
+    lit0 = vec4(result[0].rgb, result[2].a);
+    lit1 = vec4(result[1].rgb, result[3].a);
 }
 
 vec4 kwUnlitChannel(int k, vec4 vertexColour, vec4 materialRegister) {
@@ -115,8 +135,8 @@ void main() {
     v_Tex1 = a_TexCoord1;
     v_Tex2 = a_TexCoord2;
     v_Tex3 = a_TexCoord3;
-    v_StageCount = int(clamp(vs_c[155].x + 0.5, 0.0, 4.0));
-    v_Kind0 = int(vs_c[140].x);
+    v_StageCount = int(clamp(vs_c140[155 - 140].x + 0.5, 0.0, 4.0));
+    v_Kind0 = int(vs_c140[0].x);
     vec4 m0 = kwConstColour(66);
     vec4 m1 = kwConstColour(67);
 #if defined(KW_VS_UI)
@@ -126,22 +146,21 @@ void main() {
     v_Color0 = vec4(kwUnlitChannel(0, a_Color0, m0).rgb, kwUnlitChannel(2, a_Color0, m0).a);
     v_Color1 = vec4(kwUnlitChannel(1, a_Color1, m1).rgb, kwUnlitChannel(3, a_Color1, m1).a);
 #elif defined(KW_VS_NOCTEL)
-    if (vs_c[153].x > 0.5) {
-        v_Color0 = kwConstColour(154);
+    if (vs_c140[153 - 140].x > 0.5) {
+        v_Color0 = vs_c140[154 - 140].zyxw;
     } else {
         v_Color0 = vec4(kwUnlitChannel(0, a_Color0, m0).rgb, kwUnlitChannel(2, a_Color0, m0).a);
     }
     v_Color1 = v_Color0;
 #else
-    v_Color0 = vec4(kwChannel(0, view.xyz, N, a_Color0, m0).rgb, kwChannel(2, view.xyz, N, a_Color0, m0).a);
-    v_Color1 = vec4(kwChannel(1, view.xyz, N, a_Color1, m1).rgb, kwChannel(3, view.xyz, N, a_Color1, m1).a);
+    kwLitChannels(view.xyz, N, a_Color0, a_Color1, m0, m1, v_Color0, v_Color1);
 #endif
 #if defined(KW_VS_NORMALUV)
     // Stage 0 coordinates made here, per vertex, through texture matrix 0.
     int kind = v_Kind0;
     vec4 src = kind == 0 ? pos : (kind == 1 ? vec4(N, 1.0) : vec4(a_TexCoord0, 1.0, 1.0));
-    float q = dot(vs_c[163], src);
-    vec2 uv = vec2(dot(vs_c[160], src), dot(vs_c[161], src));
+    float q = dot(vs_c140[163 - 140], src);
+    vec2 uv = vec2(dot(vs_c140[160 - 140], src), dot(vs_c140[161 - 140], src));
     v_Tex0 = abs(q) > 1e-6 ? uv / q : uv;
 #endif
 }
@@ -154,7 +173,9 @@ const char kKwShaderPixelText[] = R"(
 // @register Brightness c70
 // @register PointLights c75
 // @register TextureMatrix0 c160,4
-uniform vec4 ps_c[192];
+// Registers 0 to 75 and 160 to 191 (see the vertex text).
+uniform vec4 ps_c[76];
+uniform vec4 ps_c160[32];
 uniform sampler2D ps_s0;
 uniform sampler2D ps_s1;
 uniform sampler2D ps_s2;
@@ -194,9 +215,9 @@ bool kwStageSkipped(int mode) { return mode == 4 || mode == 5; }
 
 // Texture matrix t (transposed rows at 160 + 4t) applied to a source vector.
 vec2 kwStageUv(int t, vec4 src) {
-    int r = 160 + 4 * t;
-    float q = dot(ps_c[r + 3], src);
-    vec2 uv = vec2(dot(ps_c[r], src), dot(ps_c[r + 1], src));
+    int r = 4 * t;
+    float q = dot(ps_c160[r + 3], src);
+    vec2 uv = vec2(dot(ps_c160[r], src), dot(ps_c160[r + 1], src));
     return abs(q) > 1e-6 ? uv / q : uv;
 }
 
@@ -292,10 +313,10 @@ void main() {
     for (int i = 0; i < 5; ++i) {
         if (i >= lights) break;
         int s = i < 3 ? 5 + i : i;
-        int r = 160 + 4 * s;
-        float q = dot(ps_c[r + 2], lightSource);
+        int r = 4 * s;
+        float q = dot(ps_c160[r + 2], lightSource);
         if (q <= 1e-6) continue;
-        vec2 uv = vec2(dot(ps_c[r], lightSource), dot(ps_c[r + 1], lightSource)) / q;
+        vec2 uv = vec2(dot(ps_c160[r], lightSource), dot(ps_c160[r + 1], lightSource)) / q;
         if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) continue;
         vec4 texel = kwSample(s, uv);
         glow += (2.0 * texel.rgb - 1.0) * texel.a;

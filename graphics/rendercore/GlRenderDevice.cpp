@@ -49,8 +49,10 @@
 // every vertex shader (rc_ClipAdjust below); shaders need not know.
 //
 // Shader registers. Shaders are GLSL. Float constants live in
-// "uniform vec4 vs_c[N]" / "uniform vec4 ps_c[N]" (register r = element r),
-// integer constants in "ivec4 vs_i[16]" / "ps_i[16]", booleans in
+// "uniform vec4 vs_c[N]" / "uniform vec4 ps_c[N]" (register r = element r);
+// a shader may hold a later run of registers in "vs_c<F>[N]" / "ps_c<F>[N]"
+// instead (register F + i = element i), and registers that no array holds are
+// never sent. Integer constants in "ivec4 vs_i[16]" / "ps_i[16]", booleans in
 // "bool vs_b[16]" / "ps_b[16]". Pixel sampler s is "ps_s<s>", vertex sampler
 // s is "vs_s<s>". Vertex inputs use the fixed locations of EnumTables.h.
 // The alpha test, which GL 3.3 core lacks, is appended to fragment shaders
@@ -100,12 +102,17 @@ struct GlDeviceBuffer : GlDeviceObject {
     GLuint id = 0;
     GLenum target = GL_ARRAY_BUFFER;
     size_t size = 0;
+    // Where the buffer's bytes start in id. A vertex buffer kept in one of the
+    // device's shared vertex pools (see GlRenderDevice::vertexPools_) starts
+    // at a whole vertex of its stride; the pool's buffer is the device's.
+    size_t base = 0;
+    bool pooled = false;
     std::vector<uint8_t> staging;
     uint32_t lockOffset = 0;
     uint32_t lockFlag = 0;
     bool locked = false;
     ~GlDeviceBuffer() override {
-        if (id && gGlDeviceContextAlive) glDeleteBuffers(1, &id);
+        if (id && !pooled && gGlDeviceContextAlive) glDeleteBuffers(1, &id);
     }
 };
 
@@ -285,10 +292,19 @@ void GlDeviceSetSwizzle(GLenum target, const GLint* swz) {
 struct GlProgramObject {
     GLuint id = 0;
     GLuint vs = 0, ps = 0;
-    GLint vsC = -1, psC = -1, vsI = -1, psI = -1, vsB = -1, psB = -1;
-    GLint vsCSize = 0, psCSize = 0, vsISize = 0, psISize = 0, vsBSize = 0, psBSize = 0;
+    // The float registers a stage reads: "vs_c" / "ps_c" from register 0, and
+    // "vs_c<N>" / "ps_c<N>" from register N. A register no array holds is not
+    // sent (a shader that reads only a few high registers keeps the array the
+    // driver copies on every change small).
+    struct FloatRange {
+        GLint location = -1;
+        GLint first = 0, count = 0;
+        bool contiguous = false; // element locations consecutive
+    };
+    std::vector<FloatRange> vsRanges, psRanges;
+    GLint vsI = -1, psI = -1, vsB = -1, psB = -1;
+    GLint vsISize = 0, psISize = 0, vsBSize = 0, psBSize = 0;
     GLint clipAdjust = -1, alphaTest = -1;
-    bool vsCContiguous = false, psCContiguous = false;
     uint64_t vsGen = 0, psGen = 0;
     float lastClip[4] = {-1, -1, -1, -1};
     float lastAlpha[4] = {-1, -1, -1, -1};
@@ -309,6 +325,7 @@ struct GlDeclarationObject : GlDeviceObject {
     uint32_t boundInstances = 0;
     bool bound[4] = {};
     uint32_t boundIndex = 0;
+    uint32_t streamMask = 0; // streams the elements read
     ~GlDeclarationObject() override {
         if (vao && gGlDeviceContextAlive) glDeleteVertexArrays(1, &vao);
     }
@@ -505,6 +522,9 @@ void GlRenderDevice::ReleaseResources() {
     glDeleteTextures(1, &backDepth_);
     }
     streamRing_.clear();
+    for (VertexPool& pool : vertexPools_)
+        if (glReady_) glDeleteBuffers(1, &pool.id);
+    vertexPools_.clear();
     streamCurrent_ = 0;
     streamOffset_ = 0;
     glReady_ = false;
@@ -983,9 +1003,15 @@ GlProgramObject* GlRenderDevice::CurrentProgram() {
         std::string n(name);
         if (n.size() > 3 && n.compare(n.size() - 3, 3, "[0]") == 0) n.resize(n.size() - 3);
         GLint loc = glGetUniformLocation(program->id, n.c_str());
-        if (n == "vs_c") program->vsC = loc, program->vsCSize = arraySize;
-        else if (n == "ps_c") program->psC = loc, program->psCSize = arraySize;
-        else if (n == "vs_i") program->vsI = loc, program->vsISize = arraySize;
+        if (n.size() >= 4 && (n.compare(0, 4, "vs_c") == 0 || n.compare(0, 4, "ps_c") == 0) &&
+            n.find_first_not_of("0123456789", 4) == std::string::npos && n.size() <= 7 && loc >= 0) {
+            GlProgramObject::FloatRange range;
+            range.location = loc;
+            range.first = n.size() > 4 ? std::atoi(n.c_str() + 4) : 0;
+            range.count = std::min<GLint>(arraySize, static_cast<GLint>(kFloatRegisterCount) - range.first);
+            range.contiguous = arraySize < 2 || glGetUniformLocation(program->id, (n + "[1]").c_str()) == loc + 1;
+            if (range.count > 0) (n[0] == 'v' ? program->vsRanges : program->psRanges).push_back(range);
+        } else if (n == "vs_i") program->vsI = loc, program->vsISize = arraySize;
         else if (n == "ps_i") program->psI = loc, program->psISize = arraySize;
         else if (n == "vs_b") program->vsB = loc, program->vsBSize = arraySize;
         else if (n == "ps_b") program->psB = loc, program->psBSize = arraySize;
@@ -998,10 +1024,6 @@ GlProgramObject* GlRenderDevice::CurrentProgram() {
                 glUniform1i(loc, static_cast<GLint>(kPixelSamplerCount) + s);
         }
     }
-    if (program->vsC >= 0 && program->vsCSize > 1)
-        program->vsCContiguous = glGetUniformLocation(program->id, "vs_c[1]") == program->vsC + 1;
-    if (program->psC >= 0 && program->psCSize > 1)
-        program->psCContiguous = glGetUniformLocation(program->id, "ps_c[1]") == program->psC + 1;
     programs_[key] = program;
     return program;
 }
@@ -1038,21 +1060,22 @@ namespace {
 // Registers written again with the values the program already holds are left
 // out: any uniform sent marks the program's constants changed, and the driver
 // then copies the whole register array again for the next draw.
-void GlDeviceUploadFloats(GLint location, GLint arraySize, bool contiguous, const ConstantRegisters& r,
-                          uint64_t seen, std::vector<std::array<float, 4>>* held) {
-    GLint limit = std::min<GLint>(arraySize, static_cast<GLint>(r.floatHighWater));
+void GlDeviceUploadFloats(const GlProgramObject::FloatRange& range, const ConstantRegisters& r, uint64_t seen,
+                          std::vector<std::array<float, 4>>* held) {
+    const GLint limit = std::min<GLint>(range.first + range.count, static_cast<GLint>(r.floatHighWater));
+    if (limit <= range.first) return;
     // Linking sets every uniform to zero.
     if (held->size() < static_cast<size_t>(limit)) held->resize(static_cast<size_t>(limit), {0.0f, 0.0f, 0.0f, 0.0f});
     GLint lo = -1, hi = -1;
-    for (GLint reg = 0; reg < limit; ++reg) {
+    for (GLint reg = range.first; reg < limit; ++reg) {
         if (r.floatGeneration[reg] <= seen) continue;
         if (std::memcmp((*held)[static_cast<size_t>(reg)].data(), r.floats[reg], sizeof(r.floats[reg])) == 0) continue;
         if (lo < 0) lo = reg;
         hi = reg;
     }
     if (lo < 0) return;
-    if (!contiguous) lo = 0; // element locations not consecutive: start at element 0
-    glUniform4fv(location + lo, hi - lo + 1, &r.floats[lo][0]);
+    if (!range.contiguous) lo = range.first; // element locations not consecutive: start at element 0
+    glUniform4fv(range.location + (lo - range.first), hi - lo + 1, &r.floats[lo][0]);
     for (GLint reg = lo; reg <= hi; ++reg)
         std::memcpy((*held)[static_cast<size_t>(reg)].data(), r.floats[reg], sizeof(r.floats[reg]));
 }
@@ -1063,7 +1086,7 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
     const ConstantRegisters& vs = registers_[0];
     const ConstantRegisters& ps = registers_[1];
     if (p->vsGen != vs.generation) {
-        if (p->vsC >= 0) GlDeviceUploadFloats(p->vsC, p->vsCSize, p->vsCContiguous, vs, p->vsGen, &p->vsHeld);
+        for (const GlProgramObject::FloatRange& range : p->vsRanges) GlDeviceUploadFloats(range, vs, p->vsGen, &p->vsHeld);
         if (p->vsI >= 0 && vs.intGeneration > p->vsGen)
             glUniform4iv(p->vsI, std::min<GLint>(p->vsISize, kIntRegisterCount), &vs.ints[0][0]);
         if (p->vsB >= 0 && vs.boolGeneration > p->vsGen)
@@ -1071,7 +1094,7 @@ void GlRenderDevice::UploadProgramState(GlProgramObject* p) {
         p->vsGen = vs.generation;
     }
     if (p->psGen != ps.generation) {
-        if (p->psC >= 0) GlDeviceUploadFloats(p->psC, p->psCSize, p->psCContiguous, ps, p->psGen, &p->psHeld);
+        for (const GlProgramObject::FloatRange& range : p->psRanges) GlDeviceUploadFloats(range, ps, p->psGen, &p->psHeld);
         if (p->psI >= 0 && ps.intGeneration > p->psGen)
             glUniform4iv(p->psI, std::min<GLint>(p->psISize, kIntRegisterCount), &ps.ints[0][0]);
         if (p->psB >= 0 && ps.boolGeneration > p->psGen)
@@ -1103,7 +1126,11 @@ bool GlRenderDevice::CreateVertexDeclaration(VertexDeclaration* decl, const Vert
     RENDERCORE_ON_MAIN_THREAD(CreateVertexDeclaration(decl, elements));
     if (!decl || !elements || !context_) return false;
     auto* obj = new GlDeclarationObject;
-    for (int i = 0; i < 63 && elements[i].stream != kDeclEndStream; ++i) obj->elements.push_back(elements[i]);
+    for (int i = 0; i < 63 && elements[i].stream != kDeclEndStream; ++i) {
+        obj->elements.push_back(elements[i]);
+        if (elements[i].stream < 4 && AttributeLocationFor(elements[i].usage, elements[i].usageIndex) >= 0)
+            obj->streamMask |= 1u << elements[i].stream;
+    }
     glGenVertexArrays(1, &obj->vao);
     declarations_.insert(obj);
     decl->SetNative(obj);
@@ -1144,7 +1171,16 @@ void GlRenderDevice::NativeBindDeclaration(VertexDeclaration* decl) {
 void GlRenderDevice::NativeBindStream(uint32_t stream, VertexBuffer* vb, uint32_t offset, uint32_t stride) {
     if (stream >= 4) return;
     GlDeviceBuffer* buf = GlDeviceBuf(vb);
-    streams_[stream] = {buf ? buf->id : 0u, offset, stride};
+    if (!buf) {
+        streams_[stream] = StreamBinding{};
+        return;
+    }
+    // A pooled buffer at a whole vertex of the stride is bound as the pool
+    // from its start and drawn that many vertices further on.
+    if (buf->base != 0 && stride != 0 && buf->base % stride == 0)
+        streams_[stream] = {buf->id, offset, stride, static_cast<uint32_t>(buf->base / stride), buf};
+    else
+        streams_[stream] = {buf->id, static_cast<uint32_t>(buf->base + offset), stride, 0, buf};
 }
 
 void GlRenderDevice::NativeBindIndexBuffer(IndexBuffer* ib) {
@@ -1153,16 +1189,31 @@ void GlRenderDevice::NativeBindIndexBuffer(IndexBuffer* ib) {
     indexSize_ = ib ? ib->GetIndexSize() : 2;
 }
 
-void GlRenderDevice::SetupAttributes(uint32_t instanceCount) {
+uint32_t GlRenderDevice::SetupAttributes(uint32_t instanceCount) {
     if (!declaration_) {
         glBindVertexArray(emptyVao_);
-        return;
+        return 0;
     }
     GlDeclarationObject* d = declaration_;
     glBindVertexArray(d->vao);
     uint32_t instanced = instanceCount ? 1u : 0u;
+    // The draw starts as many vertices further on as its per-vertex streams
+    // all start into their pools; a stream that differs (and the instance
+    // stream, which the start vertex does not move) takes its start in its
+    // pointer instead.
+    auto perVertex = [&](uint32_t s) { return (d->streamMask & (1u << s)) && !(instanced && s == 1); };
+    uint32_t shift = 0;
+    bool first = true;
     for (uint32_t s = 0; s < 4; ++s) {
-        const StreamBinding& b = streams_[s];
+        if (!perVertex(s) || !streams_[s].buffer) continue;
+        if (first) shift = streams_[s].shift;
+        else if (streams_[s].shift != shift) shift = 0;
+        first = false;
+    }
+    for (uint32_t s = 0; s < 4; ++s) {
+        StreamBinding b = streams_[s];
+        const uint32_t kept = perVertex(s) ? shift : 0;
+        b.offset += (b.shift - kept) * b.stride;
         bool same = d->bound[s] && d->boundBuffer[s] == b.buffer && d->boundOffset[s] == b.offset &&
                     d->boundStride[s] == b.stride && d->boundInstances == instanced;
         if (same) continue;
@@ -1194,9 +1245,10 @@ void GlRenderDevice::SetupAttributes(uint32_t instanceCount) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
         d->boundIndex = indexBuffer_;
     }
+    return shift;
 }
 
-GlProgramObject* GlRenderDevice::PrepareDraw(uint32_t instanceCount) {
+GlProgramObject* GlRenderDevice::PrepareDraw(uint32_t instanceCount, uint32_t* startShift) {
     GlProgramObject* program = CurrentProgram();
     if (!program || !program->id) return nullptr; // the core pipeline draws only with a shader pair
     if (boundProgram_ != program) {
@@ -1205,14 +1257,16 @@ GlProgramObject* GlRenderDevice::PrepareDraw(uint32_t instanceCount) {
     }
     ApplyFramebuffer();
     UploadProgramState(program);
-    SetupAttributes(instanceCount);
+    const uint32_t shift = SetupAttributes(instanceCount);
+    if (startShift) *startShift = shift;
     return program;
 }
 
 RenderResult GlRenderDevice::NativeDraw(const NativeDrawCall& call) {
     if (!context_) return kRenderFail;
     FlushDraws();
-    if (!PrepareDraw(call.instanceCount)) return kRenderFail;
+    uint32_t shift = 0;
+    if (!PrepareDraw(call.instanceCount, &shift)) return kRenderFail;
     GLenum mode = PrimitiveTypeTable().ToNative(call.primitiveType);
     GLsizei count = static_cast<GLsizei>(GlDeviceVerticesFor(call.primitiveType, call.primitiveCount));
     if (count == 0) return kRenderOk;
@@ -1220,15 +1274,17 @@ RenderResult GlRenderDevice::NativeDraw(const NativeDrawCall& call) {
         if (!indexBuffer_) return kRenderFail;
         GLenum type = indexSize_ == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
         const void* first = reinterpret_cast<const void*>(static_cast<uintptr_t>(call.startIndex) * indexSize_);
+        const GLint baseVertex = call.baseVertex + static_cast<GLint>(shift);
         if (call.instanceCount)
             glDrawElementsInstancedBaseVertex(mode, count, type, first, static_cast<GLsizei>(call.instanceCount),
-                                              call.baseVertex);
+                                              baseVertex);
         else
-            glDrawElementsBaseVertex(mode, count, type, first, call.baseVertex);
+            glDrawElementsBaseVertex(mode, count, type, first, baseVertex);
     } else if (call.instanceCount) {
-        glDrawArraysInstanced(mode, static_cast<GLint>(call.startVertex), count, static_cast<GLsizei>(call.instanceCount));
+        glDrawArraysInstanced(mode, static_cast<GLint>(call.startVertex + shift), count,
+                              static_cast<GLsizei>(call.instanceCount));
     } else {
-        glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+        glDrawArrays(mode, static_cast<GLint>(call.startVertex + shift), count);
     }
     ++issuedDraws_;
     return kRenderOk;
@@ -1298,8 +1354,9 @@ RenderResult GlRenderDevice::NativeDrawFromMemory(uint32_t type, uint32_t primit
     // stride, and the draw starts at a vertex number: the vertex pointers stay
     // as they are from one memory draw to the next in the same buffer.
     const size_t offset = ReserveStream(bytes, stride);
-    streams_[0] = {streamRing_[streamCurrent_].id, 0, stride};
-    GlProgramObject* program = PrepareDraw(0);
+    streams_[0] = {streamRing_[streamCurrent_].id, 0, stride, 0, nullptr};
+    // Stream 0 starts at no pool vertex, so the draw starts where FlushDraws says.
+    GlProgramObject* program = PrepareDraw(0, nullptr);
     if (!program) return kRenderFail;
     pending_.offset = offset;
     pending_.vertices.assign(bytesIn, bytesIn + bytes);
@@ -1422,7 +1479,8 @@ bool GlDeviceLockBuffer(Resource* owner, void** data, uint32_t offset, uint32_t 
     buf->staging.assign(size, 0);
     if (flag != kLockDiscard && flag != kLockNoOverwrite) {
         glBindBuffer(GL_COPY_READ_BUFFER, buf->id);
-        glGetBufferSubData(GL_COPY_READ_BUFFER, offset, size, buf->staging.data());
+        glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(buf->base + offset), size,
+                           buf->staging.data());
         glBindBuffer(GL_COPY_READ_BUFFER, 0);
     }
     buf->lockOffset = offset;
@@ -1437,8 +1495,8 @@ void GlDeviceUnlockBuffer(Resource* owner) {
     if (!buf || !buf->locked) return;
     if (buf->lockFlag != kLockReadOnly && !buf->staging.empty()) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, buf->id);
-        glBufferSubData(GL_COPY_WRITE_BUFFER, buf->lockOffset, static_cast<GLsizeiptr>(buf->staging.size()),
-                        buf->staging.data());
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(buf->base + buf->lockOffset),
+                        static_cast<GLsizeiptr>(buf->staging.size()), buf->staging.data());
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
     buf->staging.clear();
@@ -1452,16 +1510,90 @@ bool GlRenderDevice::CreateVertexBuffer(VertexBuffer* vb, const void* data, uint
                                         bool isStatic) {
     RENDERCORE_ON_MAIN_THREAD(CreateVertexBuffer(vb, data, count, stride, isStatic));
     if (!vb || !context_ || count == 0 || stride == 0) return false;
-    return GlDeviceCreateBuffer(vb, GL_ARRAY_BUFFER, data, static_cast<size_t>(count) * stride, isStatic);
+    const size_t bytes = static_cast<size_t>(count) * stride;
+    uint32_t poolId = 0;
+    size_t base = 0;
+    if (!PoolAllocate(bytes, stride, &poolId, &base))
+        return GlDeviceCreateBuffer(vb, GL_ARRAY_BUFFER, data, bytes, isStatic);
+    auto* obj = new GlDeviceBuffer;
+    obj->id = poolId;
+    obj->size = bytes;
+    obj->base = base;
+    obj->pooled = true;
+    if (data) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, poolId);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(base), static_cast<GLsizeiptr>(bytes), data);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    }
+    vb->SetNative(obj);
+    return true;
+}
+
+bool GlRenderDevice::PoolAllocate(size_t bytes, size_t stride, uint32_t* id, size_t* base) {
+    constexpr size_t kPoolBytes = 4u << 20;
+    constexpr size_t kPooledMost = 256u << 10; // larger buffers keep a GL buffer of their own
+    if (bytes == 0 || bytes > kPooledMost || stride == 0) return false;
+    for (VertexPool& pool : vertexPools_) {
+        for (auto it = pool.free.begin(); it != pool.free.end(); ++it) {
+            // The buffer starts at a whole vertex of its stride, so draws from
+            // it can keep the pool's vertex pointers and start further on.
+            const size_t start = (it->first + stride - 1) / stride * stride;
+            const size_t end = it->first + it->second;
+            if (start + bytes > end) continue;
+            const size_t holeStart = it->first;
+            pool.free.erase(it);
+            if (start > holeStart) pool.free[holeStart] = start - holeStart;
+            if (start + bytes < end) pool.free[start + bytes] = end - (start + bytes);
+            *id = pool.id;
+            *base = start;
+            return true;
+        }
+    }
+    VertexPool pool;
+    glGenBuffers(1, &pool.id);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, pool.id);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(kPoolBytes), nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    pool.free[0] = kPoolBytes;
+    vertexPools_.push_back(std::move(pool));
+    return PoolAllocate(bytes, stride, id, base);
+}
+
+void GlRenderDevice::PoolFree(uint32_t id, size_t base, size_t bytes) {
+    for (VertexPool& pool : vertexPools_) {
+        if (pool.id != id) continue;
+        size_t start = base, size = bytes;
+        auto next = pool.free.lower_bound(base);
+        if (next != pool.free.begin()) {
+            auto prev = std::prev(next);
+            if (prev->first + prev->second == start) {
+                start = prev->first;
+                size += prev->second;
+                pool.free.erase(prev);
+            }
+        }
+        if (next != pool.free.end() && start + size == next->first) {
+            size += next->second;
+            pool.free.erase(next);
+        }
+        pool.free[start] = size;
+        return;
+    }
 }
 
 void GlRenderDevice::ReleaseVertexBuffer(VertexBuffer* vb) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseVertexBuffer(vb));
     if (!vb || !vb->GetNative()) return;
-    GLuint id = GlDeviceBuf(vb)->id;
+    GlDeviceBuffer* buf = GlDeviceBuf(vb);
     for (StreamBinding& s : streams_)
-        if (s.buffer == id) s = StreamBinding{};
-    ForgetBuffer(id);
+        if (s.object == buf) s = StreamBinding{};
+    if (buf->pooled) {
+        // The pool's buffer stays: vertex arrays that point into it need not
+        // be set up again, and the range goes back for the next buffer.
+        PoolFree(buf->id, buf->base, buf->size);
+    } else {
+        ForgetBuffer(buf->id);
+    }
     ForgetNative(vb->GetNative());
     delete static_cast<GlDeviceObject*>(vb->GetNative());
     vb->SetNative(nullptr);

@@ -148,11 +148,15 @@ private:
     GlProgramObject* CurrentProgram();
     void UploadProgramState(GlProgramObject* program);
     // Binds the program, target, constants and vertex pointers for a draw.
-    GlProgramObject* PrepareDraw(uint32_t instanceCount);
+    // *startShift (when given) gets the vertices the draw starts further on
+    // (see SetupAttributes).
+    GlProgramObject* PrepareDraw(uint32_t instanceCount, uint32_t* startShift);
     // Sends the waiting memory draw, if any. Called before anything that
     // changes GL state the draw uses or reads what it draws.
     void FlushDraws();
-    void SetupAttributes(uint32_t instanceCount);
+    // Sets the vertex pointers up and returns the vertices every per-vertex
+    // stream starts into its pool, which the draw adds to its start.
+    uint32_t SetupAttributes(uint32_t instanceCount);
     bool BindVolatileSurface(Texture* texture, Surface* out) const;
     void PaceFrame();
     void ReleasePrograms(uint32_t shaderId);
@@ -211,7 +215,21 @@ private:
         uint32_t buffer = 0;
         uint32_t offset = 0;
         uint32_t stride = 0;
+        uint32_t shift = 0; // vertices into a pool where the bound buffer starts
+        const void* object = nullptr; // the GlDeviceBuffer bound (null for the stream ring)
     } streams_[4];
+    // Vertex buffers of up to 256 KiB live in a few shared GL buffers (pools)
+    // at a whole vertex of their stride. Objects drawn one after another from
+    // their own buffers then keep the vertex pointers as they are and only
+    // start at another vertex: a software driver sets its vertex fetch up
+    // anew whenever a pointer moves, which cost more than the draw itself.
+    struct VertexPool {
+        uint32_t id = 0;
+        std::map<size_t, size_t> free; // free ranges, offset to bytes, none adjacent
+    };
+    std::vector<VertexPool> vertexPools_;
+    bool PoolAllocate(size_t bytes, size_t stride, uint32_t* id, size_t* base);
+    void PoolFree(uint32_t id, size_t base, size_t bytes);
     // Render targets given back, kept for the next one of the same size and
     // format: objects that make a target for a few seconds of their life (a
     // debris piece's silhouette) would otherwise have the driver allocate,

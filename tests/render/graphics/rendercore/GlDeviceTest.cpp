@@ -183,6 +183,85 @@ void main() { v_Color = a_Color0; v_Uv = vec2(0.0); gl_Position = vec4(a_Positio
     GlTestExpectQuadrants(ctx, expected);
 }
 
+// Small vertex buffers share the device's pooled GL buffers and are drawn
+// from their own place in them: after one is given back and its room taken by
+// another, after a lock rewrites one, and with two streams from two buffers.
+TEST(GlDevice, PooledVertexBuffersDrawTheirOwnVertices) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    d->SetShaders(ctx.vertexShader(), ctx.colourShader());
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    d->SetRenderState(rc::kRsZEnable, 0);
+    auto rectangle = [](float x0, float x1, uint32_t argb) {
+        std::vector<TestVertex> v = {{x0, 1, 0.5f, argb, 0, 0}, {x1, 1, 0.5f, argb, 0, 0},
+                                     {x0, -1, 0.5f, argb, 0, 0}, {x1, -1, 0.5f, argb, 0, 0}};
+        return v;
+    };
+    // A buffer of another stride first, so the next ones start off a whole
+    // vertex of theirs unless the pool rounds them up.
+    const float odd[5] = {1, 2, 3, 4, 5};
+    rc::VertexBuffer other;
+    ASSERT_TRUE(other.Create(rc::kPrimPointList, odd, 1, sizeof(odd)));
+    auto left = std::make_unique<rc::VertexBuffer>();
+    rc::VertexBuffer right;
+    ASSERT_TRUE(left->Create(rc::kPrimTriangleStrip, rectangle(-1, 0, 0xFFFF0000u).data(), 4, sizeof(TestVertex)));
+    ASSERT_TRUE(right.Create(rc::kPrimTriangleList, rectangle(0, 1, 0xFF00FF00u).data(), 4, sizeof(TestVertex)));
+    rc::IndexBuffer ib;
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_TRUE(ib.Create(indices, 6, 2));
+    auto drawBoth = [&](rc::VertexBuffer* first) {
+        d->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(d->Draw(ctx.declaration(), first, 0, 4, nullptr, 0, 0), rc::kRenderOk);
+        ASSERT_EQ(d->Draw(ctx.declaration(), &right, 0, 4, &ib, 0, 6), rc::kRenderOk);
+    };
+    drawBoth(left.get());
+    GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestGreen, kGlTestRed, kGlTestGreen});
+
+    // The left buffer's room goes to a new one with other vertices.
+    left.reset();
+    rc::VertexBuffer again;
+    ASSERT_TRUE(again.Create(rc::kPrimTriangleStrip, rectangle(-1, 0, 0xFF0000FFu).data(), 4, sizeof(TestVertex)));
+    drawBoth(&again);
+    GlTestExpectQuadrants(ctx, {kGlTestBlue, kGlTestGreen, kGlTestBlue, kGlTestGreen});
+
+    // A lock rewrites the right buffer's colours in place.
+    void* data = nullptr;
+    ASSERT_TRUE(d->LockVertexBuffer(&right, &data, 0, 0, rc::kLockNone));
+    auto* vertices = static_cast<TestVertex*>(data);
+    EXPECT_EQ(vertices[3].argb, 0xFF00FF00u); // read back from its place in the pool
+    for (int i = 0; i < 4; ++i) vertices[i].argb = 0xFFFFFFFFu;
+    d->UnlockVertexBuffer(&right);
+    drawBoth(&again);
+    GlTestExpectQuadrants(ctx, {kGlTestBlue, kGlTestWhite, kGlTestBlue, kGlTestWhite});
+
+    // Two per-vertex streams from two buffers at different places in the
+    // pool: stream 1 moves each corner of the left rectangle right by one.
+    static const char vs[] = R"(#version 330 core
+in vec3 a_Position;
+in vec4 a_Color0;
+in vec2 a_TexCoord1;
+out vec4 v_Color;
+out vec2 v_Uv;
+void main() { v_Color = a_Color0; v_Uv = vec2(0.0); gl_Position = vec4(a_Position.xy + a_TexCoord1, a_Position.z, 1.0); }
+)";
+    rc::VertexShader shifted;
+    ASSERT_TRUE(shifted.Create(vs, sizeof(vs)));
+    const rc::VertexElement elements[] = {{0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
+                                          {0, 12, rc::kDeclColor, 0, rc::kUsageColor, 0},
+                                          {1, 0, rc::kDeclFloat2, 0, rc::kUsageTexCoord, 1},
+                                          rc::kDeclEnd};
+    rc::VertexDeclaration* decl = d->GetVertexDeclaration(elements, 4);
+    const float moves[4][2] = {{1, 0}, {1, 0}, {1, 0}, {1, 0}};
+    rc::VertexBuffer offsets;
+    ASSERT_TRUE(offsets.Create(rc::kPrimPointList, moves, 4, 8));
+    rc::VertexBuffer* streams[2] = {&again, &offsets};
+    d->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0);
+    d->SetShaders(&shifted, ctx.colourShader());
+    ASSERT_EQ(d->DrawStreams(decl, 2, nullptr, streams, 0, 4, nullptr, 0, 0), rc::kRenderOk);
+    GlTestExpectQuadrants(ctx, {{0, 0, 0, 255}, kGlTestBlue, {0, 0, 0, 255}, kGlTestBlue});
+}
+
 TEST(GlDevice, TexturedQuadFromDdsKeepsRowsTopDown) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
@@ -498,6 +577,37 @@ TEST(GlDevice, ShaderConstantsSentAgainOnlyWhereTheProgramHoldsOtherValues) {
         d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
         d->SetConstantVector(1, 5, steps[i].value);
         d->SetShaders(ctx.vertexShader(), steps[i].shader);
+        d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
+        EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), steps[i].expected)) << "step " << i << ": " << PixelText(ctx.Pixel(20, 20));
+    }
+}
+
+// A shader may hold a later run of registers in an array named after its
+// first register; registers that no array of the program holds are not sent.
+TEST(GlDevice, ShaderConstantsReachArraysStartingAtLaterRegisters) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    static const char ps[] = "#version 330 core\nuniform vec4 ps_c[2];\nuniform vec4 ps_c160[4];\n"
+                             "out vec4 o_Color;\nvoid main() { o_Color = ps_c[1] + ps_c160[2]; }\n";
+    rc::PixelShader shader;
+    ASSERT_TRUE(shader.Create(ps, sizeof(ps)));
+    rc::RenderDevice* d = ctx.device();
+    d->SetShaders(ctx.vertexShader(), &shader);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    const TestVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 0}, {1, 1, 0.5f, 0, 1, 0}, {-1, -1, 0.5f, 0, 0, 1},
+                                {1, -1, 0.5f, 0, 1, 1}};
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1}, none[4] = {0, 0, 0, 0};
+    struct Step {
+        uint32_t reg;
+        const float* value;
+        Rgba expected;
+    };
+    const Step steps[] = {{1, red, kGlTestRed},           {162, green, {255, 255, 0, 255}},
+                          {162, blue, {255, 0, 255, 255}}, {100, green, {255, 0, 255, 255}},
+                          {1, none, kGlTestBlue},          {163, red, kGlTestBlue}};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        d->Clear(rc::kClearTarget, 0xFF000000u, 1.0f, 0);
+        d->SetConstantVector(1, steps[i].reg, steps[i].value);
         d->DrawFromMemory(ctx.declaration(), rc::kPrimTriangleStrip, 2, quad, sizeof(TestVertex), 0);
         EXPECT_TRUE(PixelNear(ctx.Pixel(20, 20), steps[i].expected)) << "step " << i << ": " << PixelText(ctx.Pixel(20, 20));
     }
