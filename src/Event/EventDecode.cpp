@@ -645,15 +645,18 @@ void EventVoiceCuesMerge(EventTimeline* text, const EventTimeline& voice) {
         cue.voice = -1;
         if (EventCueEmpty(cue)) cue.frame = 0;
     }
+    // No cue before `free` has frame 0: the search for the first free cue goes
+    // on from there instead of from the start for each voice (a timeline of
+    // voices in every cue made that a quarter of a million looks).
+    std::size_t free = 0;
+    const std::size_t count = text->cues.size();
     for (const EventSoundCue& from : voice.cues) {
         if (from.voice < 0) continue;
-        EventSoundCue* slot = &text->cues[0];
-        for (EventSoundCue& cue : text->cues)
-            if (cue.frame == 0) {
-                slot = &cue;
-                break;
-            }
-        slot->voice = from.voice;
-        slot->frame = from.frame;
+        while (free < count && text->cues[free].frame != 0) ++free;
+        EventSoundCue& slot = free < count ? text->cues[free] : text->cues[0];
+        slot.voice = from.voice;
+        slot.frame = from.frame;
+        // Cue 0 taken again with frame 0 is the first free cue once more.
+        if (free == count && from.frame == 0) free = 0;
     }
 }

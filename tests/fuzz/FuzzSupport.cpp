@@ -10,6 +10,8 @@
 #include <random>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace fuzzsupport {
 
 namespace {
@@ -22,13 +24,26 @@ void RemoveScratchFolder() {
     if (!ScratchFolder.empty()) std::filesystem::remove_all(ScratchFolder, ec);
 }
 
+// The folder for the scratch tree: memory-backed where the system has one.
+// Every input rewrites its files, and a disk file system writes a file that was
+// truncated and written again out to the disk when it is closed, so on one
+// each input waited for the disk: most of the time of the targets that read
+// files.
+std::filesystem::path ScratchParent() {
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    if (std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
+
 } // namespace
 
 void EnterScratchTree() {
     if (!ScratchFolder.empty()) return;
+    const std::filesystem::path parent = ScratchParent();
     std::random_device rd;
     for (;;) {
-        auto candidate = std::filesystem::temp_directory_path() / ("odyssa2-fuzz-" + std::to_string(rd()));
+        auto candidate = parent / ("odyssa2-fuzz-" + std::to_string(rd()));
         if (std::filesystem::create_directory(candidate)) {
             ScratchFolder = candidate;
             break;

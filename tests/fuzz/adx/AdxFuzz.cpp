@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto decoder = Runix::Sound::OpenStreamDecoder(Runix::Sound::OpenMemorySource(data, size), false, &why);
     if (!decoder) return 0;
     static float frames[2 * 1024];
-    // Sixteen thousand frames: a looping stream goes round its loop many times.
-    for (int turn = 0; turn < 16 && !decoder->Ended(); ++turn)
+    // Four thousand frames: a looping stream of the target's inputs (16 KB at
+    // most) goes round a short loop several times, and the decode of each frame
+    // is the same work every turn, which bounded the target to a few hundred
+    // inputs a second at sixteen thousand.
+    for (int turn = 0; turn < 4 && !decoder->Ended(); ++turn)
         if (decoder->Decode(frames, 1024) < 0) break;
     return 0;
 }

@@ -57,6 +57,11 @@ TEST_F(Garden, TheChecksumIsStampedAndCheckedAndAZeroBlockFails) {
     GardenChecksumStore(block, 0);
     block[GardenChecksumField + GardenChecksumClearedFiller] = 0;
     EXPECT_EQ(AL_GardenChecksum(block), stored);
+    // Every garden file holds this CRC: its values never change, however it is computed.
+    for (std::size_t i = 0; i < GardenBlockSize; ++i) block[i] = 0;
+    EXPECT_EQ(AL_GardenChecksum(block), 0x8FFC7E29u);
+    for (std::size_t i = 0; i < GardenBlockSize; ++i) block[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    EXPECT_EQ(AL_GardenChecksum(block), 0xABE3849Bu);
 }
 
 TEST_F(Garden, ANewGardenHasTreesRaceRowsStartersNoObjectsAndItsOwnId) {
