@@ -329,8 +329,10 @@ KwQuadRing* kwQuadRingFor(rc::RenderDevice* d, std::uint32_t stride) {
     return nullptr;
 }
 
-// The quads through the index buffer; false when the device has no buffers for them.
-bool kwQuadsIndexed(rc::RenderDevice* d, const std::uint8_t* vertices, std::uint32_t quads, std::uint32_t stride) {
+// The quads through the index buffer; returns how many of the first ones went
+// out so (none when the device has no buffers for them).
+std::uint32_t kwQuadsIndexed(rc::RenderDevice* d, const std::uint8_t* vertices, std::uint32_t quads,
+                             std::uint32_t stride) {
     KwQuadBuffers& q = kwQuadBuffers;
     if (q.device != d) {
         // Buffers of another device are not this one's to draw with or let go.
@@ -340,39 +342,46 @@ bool kwQuadsIndexed(rc::RenderDevice* d, const std::uint8_t* vertices, std::uint
         kwBatchReleaseQuadBuffers();
         q.device = d;
     }
-    if (q.unavailable) return false;
+    if (q.unavailable) return 0;
     rc::IndexBuffer* ib = kwQuadIndexBuffer(d);
     KwQuadRing* ring = ib ? kwQuadRingFor(d, stride) : nullptr;
     if (!ring) {
         q.unavailable = true;
-        return false;
+        return 0;
     }
     kwFlushWorldMatrix();
-    while (quads > 0) {
-        const std::uint32_t n = quads < kKwQuadsPerDraw ? quads : kKwQuadsPerDraw;
+    std::uint32_t done = 0;
+    while (done < quads) {
+        const std::uint32_t n = quads - done < kKwQuadsPerDraw ? quads - done : kKwQuadsPerDraw;
         const std::uint32_t count = 4 * n;
         if (ring->next + count > kKwQuadVertices) ring->next = 0;
         void* to = nullptr;
         const std::uint32_t bytes = count * stride;
-        if (!d->LockVertexBuffer(ring->buffer, &to, ring->next * stride, bytes, rc::kLockNoOverwrite) || !to)
-            return false;
-        std::memcpy(to, vertices, bytes);
+        if (!d->LockVertexBuffer(ring->buffer, &to, ring->next * stride, bytes, rc::kLockNoOverwrite))
+            return done;
+        if (to) std::memcpy(to, vertices + std::size_t(done) * 4 * stride, bytes);
         d->UnlockVertexBuffer(ring->buffer);
+        if (!to) return done;
         d->Draw(kwBatchCurrentDecl, ring->buffer, ring->next, count, ib, 0, 6 * n);
         ring->next += count;
-        vertices += bytes;
-        quads -= n;
+        done += n;
     }
-    return true;
+    return done;
 }
 
 // The batch's quads drawn, indexed when there are enough of them, else as one joined strip.
 void kwBatchDrawQuads(rc::RenderDevice* d) {
     const std::uint32_t s = kwBatchCurrentStride;
-    const std::uint32_t quads = kwBatch.vertexCount / 4;
+    std::uint32_t quads = kwBatch.vertexCount / 4;
     if (quads == 0 || s == 0) return;
     const std::uint8_t* first = kwBatch.buffer + kwBatch.startOffset;
-    if (quads >= kKwIndexedQuadsLeast && kwQuadsIndexed(d, first, quads, s)) return;
+    if (quads >= kKwIndexedQuadsLeast) {
+        // What the device buffers could not take goes out as a strip.
+        const std::uint32_t done = kwQuadsIndexed(d, first, quads, s);
+        if (done == quads) return;
+        first += std::size_t(done) * 4 * s;
+        quads -= done;
+    }
     const std::uint8_t* strip = first;
     std::uint32_t count = 4;
     if (quads > 1) {
