@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace rc = Runix::RenderCore;
 
@@ -216,7 +217,7 @@ std::uint32_t kwPrimitiveTypeFromCode(std::uint32_t code) {
     case kKwPrimTriangles: return rc::kPrimTriangleList;
     case kKwPrimStrip: return rc::kPrimTriangleStrip;
     case kKwPrimFan: return rc::kPrimTriangleFan;
-    case kKwPrimQuads: return rc::kPrimTriangleStrip;
+    case kKwPrimQuads: return rc::kPrimTriangleList;
     default: return rc::kPrimPointList;
     }
 }
@@ -229,11 +230,181 @@ std::uint32_t kwPrimitiveCountFromCode(std::uint32_t code, std::uint32_t n) {
     case kKwPrimLineStrip: return minus(1);
     case kKwPrimTriangles: return n / 3;
     case kKwPrimStrip:
-    case kKwPrimFan:
-    case kKwPrimQuads: return minus(2);
+    case kKwPrimFan: return minus(2);
+    case kKwPrimQuads: return n / 4 * 2;
     default: return n;
     }
 }
+
+// ---- Quads ---------------------------------------------------------------------------
+
+namespace {
+
+// Software drivers shade every vertex they are sent on the drawing thread:
+// four vertices a quad read through a shared index buffer cost two thirds of
+// the six a joined strip needs. The index buffer holds the two triangles of
+// every quad a draw can address with 16-bit indices; the vertices go into a
+// ring of device memory, one ring for each vertex size met, each draw after
+// the last (from the start again when the rest is too short).
+constexpr std::uint32_t kKwQuadsPerDraw = 16384;
+constexpr std::uint32_t kKwQuadVertices = kKwQuadsPerDraw * 4;
+
+struct KwQuadRing {
+    std::uint32_t stride = 0;
+    rc::VertexBuffer* buffer = nullptr;
+    std::uint32_t next = 0;  // the first free vertex
+};
+
+struct KwQuadBuffers {
+    rc::RenderDevice* device = nullptr;
+    rc::IndexBuffer* indices = nullptr;
+    KwQuadRing rings[4];
+    bool unavailable = false;  // the device gave no buffers: strips from now on
+};
+KwQuadBuffers kwQuadBuffers;
+
+// Strip fallback: each quad after the first joined by its predecessor's last
+// vertex and its own first vertex, so every quad starts on an even place.
+std::vector<std::uint8_t> kwQuadStrip;
+
+void kwBatchReleaseQuadBuffers() {
+    KwQuadBuffers& q = kwQuadBuffers;
+    for (KwQuadRing& r : q.rings) {
+        if (r.buffer) {
+            if (q.device && r.buffer->GetNative()) q.device->ReleaseVertexBuffer(r.buffer);
+            r.buffer->SetNative(nullptr);
+            delete r.buffer;
+        }
+        r = KwQuadRing{};
+    }
+    if (q.indices) {
+        if (q.device && q.indices->GetNative()) q.device->ReleaseIndexBuffer(q.indices);
+        q.indices->SetNative(nullptr);
+        delete q.indices;
+    }
+    q = KwQuadBuffers{};
+}
+
+rc::IndexBuffer* kwQuadIndexBuffer(rc::RenderDevice* d) {
+    KwQuadBuffers& q = kwQuadBuffers;
+    if (q.indices) return q.indices;
+    std::vector<std::uint16_t> list(std::size_t(kKwQuadsPerDraw) * 6);
+    for (std::uint32_t k = 0; k < kKwQuadsPerDraw; ++k) {
+        const auto v = static_cast<std::uint16_t>(4 * k);
+        std::uint16_t* out = &list[std::size_t(k) * 6];
+        // The strip's triangles: (0 1 2), then the odd one as a strip turns it, (2 1 3).
+        out[0] = v;
+        out[1] = static_cast<std::uint16_t>(v + 1);
+        out[2] = static_cast<std::uint16_t>(v + 2);
+        out[3] = static_cast<std::uint16_t>(v + 2);
+        out[4] = static_cast<std::uint16_t>(v + 1);
+        out[5] = static_cast<std::uint16_t>(v + 3);
+    }
+    auto* ib = new rc::IndexBuffer();
+    if (!d->CreateIndexBuffer(ib, list.data(), static_cast<std::uint32_t>(list.size()), 2, true)) {
+        delete ib;
+        return nullptr;
+    }
+    q.indices = ib;
+    return ib;
+}
+
+KwQuadRing* kwQuadRingFor(rc::RenderDevice* d, std::uint32_t stride) {
+    KwQuadBuffers& q = kwQuadBuffers;
+    for (KwQuadRing& r : q.rings)
+        if (r.buffer && r.stride == stride) return &r;
+    for (KwQuadRing& r : q.rings) {
+        if (r.buffer) continue;
+        auto* vb = new rc::VertexBuffer();
+        if (!d->CreateVertexBuffer(vb, nullptr, kKwQuadVertices, stride, false)) {
+            delete vb;
+            return nullptr;
+        }
+        vb->SetLayout(rc::kPrimTriangleList, kKwQuadVertices, stride);
+        r.stride = stride;
+        r.buffer = vb;
+        r.next = 0;
+        return &r;
+    }
+    return nullptr;
+}
+
+// The quads through the index buffer; returns how many of the first ones went
+// out so (none when the device has no buffers for them).
+std::uint32_t kwQuadsIndexed(rc::RenderDevice* d, const std::uint8_t* vertices, std::uint32_t quads,
+                             std::uint32_t stride) {
+    KwQuadBuffers& q = kwQuadBuffers;
+    if (q.device != d) {
+        // Buffers of another device are not this one's to draw with or let go.
+        for (KwQuadRing& r : q.rings)
+            if (r.buffer) r.buffer->SetNative(nullptr);
+        if (q.indices) q.indices->SetNative(nullptr);
+        kwBatchReleaseQuadBuffers();
+        q.device = d;
+    }
+    if (q.unavailable) return 0;
+    rc::IndexBuffer* ib = kwQuadIndexBuffer(d);
+    KwQuadRing* ring = ib ? kwQuadRingFor(d, stride) : nullptr;
+    if (!ring) {
+        q.unavailable = true;
+        return 0;
+    }
+    kwFlushWorldMatrix();
+    std::uint32_t done = 0;
+    while (done < quads) {
+        const std::uint32_t n = quads - done < kKwQuadsPerDraw ? quads - done : kKwQuadsPerDraw;
+        const std::uint32_t count = 4 * n;
+        if (ring->next + count > kKwQuadVertices) ring->next = 0;
+        void* to = nullptr;
+        const std::uint32_t bytes = count * stride;
+        if (!d->LockVertexBuffer(ring->buffer, &to, ring->next * stride, bytes, rc::kLockNoOverwrite))
+            return done;
+        if (to) std::memcpy(to, vertices + std::size_t(done) * 4 * stride, bytes);
+        d->UnlockVertexBuffer(ring->buffer);
+        if (!to) return done;
+        d->Draw(kwBatchCurrentDecl, ring->buffer, ring->next, count, ib, 0, 6 * n);
+        ring->next += count;
+        done += n;
+    }
+    return done;
+}
+
+// The batch's quads drawn, indexed when there are enough of them, else as one joined strip.
+void kwBatchDrawQuads(rc::RenderDevice* d) {
+    const std::uint32_t s = kwBatchCurrentStride;
+    std::uint32_t quads = kwBatch.vertexCount / 4;
+    if (quads == 0 || s == 0) return;
+    const std::uint8_t* first = kwBatch.buffer + kwBatch.startOffset;
+    if (quads >= kKwIndexedQuadsLeast) {
+        // What the device buffers could not take goes out as a strip.
+        const std::uint32_t done = kwQuadsIndexed(d, first, quads, s);
+        if (done == quads) return;
+        first += std::size_t(done) * 4 * s;
+        quads -= done;
+    }
+    const std::uint8_t* strip = first;
+    std::uint32_t count = 4;
+    if (quads > 1) {
+        count = 6 * quads - 2;
+        kwQuadStrip.resize(std::size_t(count) * s);
+        std::uint8_t* out = kwQuadStrip.data();
+        for (std::uint32_t k = 0; k < quads; ++k) {
+            const std::uint8_t* quad = first + std::size_t(k) * 4 * s;
+            if (k > 0) {
+                std::memcpy(out, out - s, s);
+                std::memcpy(out + s, quad, s);
+                out += 2 * s;
+            }
+            std::memcpy(out, quad, 4 * std::size_t(s));
+            out += 4 * s;
+        }
+        strip = kwQuadStrip.data();
+    }
+    kwFlushWorldMatrix();
+    d->DrawFromMemory(kwBatchCurrentDecl, rc::kPrimTriangleStrip, count - 2, strip, s, 0);
+}
+
+} // namespace
 
 // ---- The batch ---------------------------------------------------------------------
 
@@ -246,6 +417,7 @@ bool kwAllocPrimitiveBatch(std::uint32_t capacity) {
 }
 
 void kwFreePrimitiveBatch() {
+    kwBatchReleaseQuadBuffers();
     std::free(kwBatch.buffer);
     kwBatch = KwBatch{};
 }
@@ -362,7 +534,10 @@ void kwCompleteStripJoin() {
 }
 
 void kwFlushPrimitiveBatch() {
-    if (kwBatch.vertexCount != 0 && !kwBatch.dropping && kwBatch.buffer) {
+    if (kwBatch.code == kKwPrimQuads && kwBatch.vertexCount != 0 && !kwBatch.dropping && kwBatch.buffer) {
+        rc::RenderDevice* d = kwDrawDevice();
+        if (d && kwBatchCurrentDecl) kwBatchDrawQuads(d);
+    } else if (kwBatch.vertexCount != 0 && !kwBatch.dropping && kwBatch.buffer) {
         kwCompleteStripJoin();
         rc::RenderDevice* d = kwDrawDevice();
         const std::uint32_t count = kwPrimitiveCountFromCode(kwBatch.code, kwBatch.vertexCount);
@@ -421,7 +596,13 @@ void kwDrawCachedPrimitives(KwPrimitiveCache* record, bool draw) {
         }
         return;
     }
-    // First use: take the batch.
+    // First use: take the batch. Quads are never recorded (display lists hold
+    // strips and triangles only): they are drawn and the record stays empty.
+    if (kwBatch.code == kKwPrimQuads) {
+        if (!draw) kwBatch.vertexCount = 0;
+        kwFlushPrimitiveBatch();
+        return;
+    }
     kwCompleteStripJoin();
     record->declaration = kwBatchCurrentDecl;
     record->primitiveType = kwPrimitiveTypeFromCode(kwBatch.code);

@@ -65,6 +65,9 @@ inline constexpr std::uint8_t kKwPrimLineStrip = 0xB0;
 inline constexpr std::uint8_t kKwPrimTriangles = 0x90;
 inline constexpr std::uint8_t kKwPrimStrip = 0x98;
 inline constexpr std::uint8_t kKwPrimFan = 0xA0;
+// Quads: four vertices each in strip order (lower left, upper left, lower
+// right, upper right), drawn as the two triangles the four-vertex strip makes,
+// (0 1 2) and (2 1 3). The library's own code; display lists never hold it.
 inline constexpr std::uint8_t kKwPrimQuads = 0x80;
 std::uint32_t kwPrimitiveTypeFromCode(std::uint32_t code);
 std::uint32_t kwPrimitiveCountFromCode(std::uint32_t code, std::uint32_t vertexCount);
@@ -104,7 +107,14 @@ void kwWriteVertices(const void* vertices, std::uint32_t count);
 bool kwBatchHasRoom(std::uint32_t bytes);
 // Copies a joined strip's first vertex into its join slot (done by the flush too).
 void kwCompleteStripJoin();
+// Draws what the batch holds. Quads go out in one indexed draw of four vertices
+// each (a shared index buffer of the quads' two triangles and a vertex ring)
+// when there are enough of them to pay for a draw of their own, else as one
+// strip with each quad joined by two empty triangles; the same triangles in
+// the same order either way.
 void kwFlushPrimitiveBatch();
+// The least quads a flush draws indexed.
+inline constexpr std::uint32_t kKwIndexedQuadsLeast = 16;
 // Clears code, counts and offsets (the frame end); writes go to the start again.
 void kwResetPrimitiveBatch();
 // Diagnostics given for dropped primitives since start (one per overflowing frame).

@@ -189,8 +189,9 @@ void kwSubmitPrimitiveDraw(const KwPrimitiveDraw& draw) {
         // The textured strip shows the context's current texture.
         if (draw.setup == KwPrimitiveSetup::TexturedStrip3D) kwSetUnlitDrawState();
         kwSetShaderMode(1);
-        kwSubmitVertices(kKwPrimStrip, draw.setup == KwPrimitiveSetup::TexturedStrip3D ? 5 : 3, draw.vertices,
-                         draw.count);
+        // A strip, or quads (kwDrawTexturedQuads) under the same state.
+        kwSubmitVertices(draw.code == kKwPrimQuads ? kKwPrimQuads : kKwPrimStrip,
+                         draw.setup == KwPrimitiveSetup::TexturedStrip3D ? 5 : 3, draw.vertices, draw.count);
         return;
     case KwPrimitiveSetup::Lines3D:
     case KwPrimitiveSetup::Points3D: {

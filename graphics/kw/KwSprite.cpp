@@ -108,17 +108,17 @@ void kwSpriteEmit(const float* px, const float* py, float d, std::uint32_t colou
 }
 
 // The open run of 2D sprites (kwBeginSprite2DRun): the quads gathered under the
-// state the first of them set up, joined by repeating the last vertex before each
-// quad and its own first (two empty triangles that keep every quad's winding).
+// state the first of them set up, four vertices each, drawn as the batch draws
+// quads (each one's two triangles, in order).
 struct KwSprite2DRun {
     static constexpr int kQuads = 64;
     bool open = false;
-    int quads = 0, used = 0;
+    int quads = 0;
     const KwTexList* list = nullptr;
     std::int32_t texIndex = 0;
     std::uint32_t flags = 0, colour = 0;
     std::int32_t restoreMode = 0;
-    KwSpriteVertex vertices[kQuads * 6];
+    KwSpriteVertex vertices[kQuads * 4];
 
     bool Takes(const KwTexList* l, std::int32_t index, std::uint32_t f, std::uint32_t c) const {
         return open && quads > 0 && quads < kQuads && l == list && index == texIndex && f == flags && c == colour;
@@ -126,23 +126,18 @@ struct KwSprite2DRun {
     void Add(const float* px, const float* py, float d, std::uint32_t c, const KwSpriteCoords& k) {
         const float u[4] = {k.u1, k.u1, k.u2, k.u2};
         const float v[4] = {k.v1, k.v2, k.v1, k.v2};
-        const KwSpriteVertex first{px[0] * d, py[0] * d, d, c, u[0], v[0]};
-        if (quads > 0) {
-            vertices[used] = vertices[used - 1];
-            ++used;
-            vertices[used++] = first;
-        }
-        for (int i = 0; i < 4; ++i) vertices[used++] = {px[i] * d, py[i] * d, d, c, u[i], v[i]};
+        KwSpriteVertex* out = &vertices[quads * 4];
+        for (int i = 0; i < 4; ++i) out[i] = {px[i] * d, py[i] * d, d, c, u[i], v[i]};
         ++quads;
     }
     // Draws what is gathered and puts back the shader mode of before the run's first sprite.
     void Flush() {
         if (quads == 0) return;
-        if (kwBeginPrimitive(kKwPrimStrip, static_cast<std::uint32_t>(used))) {
-            for (int i = 0; i < used; ++i) kwWriteVertex(&vertices[i]);
+        if (kwBeginPrimitive(kKwPrimQuads, static_cast<std::uint32_t>(quads * 4))) {
+            kwWriteVertices(vertices, static_cast<std::uint32_t>(quads * 4));
             kwFlushPrimitiveBatch();
         }
-        quads = used = 0;
+        quads = 0;
         kwSetShaderMode(restoreMode);
     }
 };

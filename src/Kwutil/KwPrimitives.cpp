@@ -119,6 +119,17 @@ void kwDrawTexturedStrip(const KwTexturedVertex* vertices, int count) {
     kwPrimSubmit(KwPrimitiveSetup::TexturedStrip3D, kKwPrimStrip, 5, kwPrimPolygonsTranslucent, -1, out, count);
 }
 
+void kwDrawTexturedQuads(const KwTexturedVertex* vertices, int quads) {
+    if (quads <= 0 || !vertices) return;
+    const int count = 4 * quads;
+    KwPrimitiveVertex* out = kwPrimBuffer(count);
+    for (int i = 0; i < count; ++i) {
+        const KwTexturedVertex& v = vertices[i];
+        out[i] = {v.x, v.y, v.z, v.color, v.u, v.v};
+    }
+    kwPrimSubmit(KwPrimitiveSetup::TexturedStrip3D, kKwPrimQuads, 5, kwPrimPolygonsTranslucent, -1, out, count);
+}
+
 void kwBeginLines3D(std::uint32_t color, int translucent) {
     kwPrimLineColor = color;
     kwPrimLinesTranslucent = translucent;

@@ -44,6 +44,10 @@ void kwBeginColoredPolygons(int translucent);
 int kwColoredPolygonsTranslucent();
 void kwDrawColoredStrip(const KwColorVertex* vertices, int count);
 void kwDrawTexturedStrip(const KwTexturedVertex* vertices, int count);
+// Quads drawn as kwDrawTexturedStrip draws each one's four-vertex strip (same
+// state, same triangles, in order): four vertices a quad in strip order. Many
+// quads in one call cost the drawing thread less than a joined strip of them.
+void kwDrawTexturedQuads(const KwTexturedVertex* vertices, int quads);
 void kwBeginLines3D(std::uint32_t color, int translucent);
 void kwDrawLines3D(const KwVector* points, int count);
 void kwBeginPoints3D(std::uint32_t color);

@@ -50,7 +50,8 @@ struct KwPrimitiveVertex {
 
 struct KwPrimitiveDraw {
     KwPrimitiveSetup setup;
-    std::uint8_t code;            // console primitive code: 0x98 strip, 0xA8 lines, 0xB8 points, 0x80 quad
+    std::uint8_t code;            // console primitive code: 0x98 strip, 0xA8 lines, 0xB8 points,
+                                  // 0x80 quads (four vertices each, in strip order)
     std::uint8_t vertexFormat;    // 3 or 5
     std::uint8_t pointSize;       // the byte handed to kwSetPointSize (Points3D)
     std::int32_t translucent;     // the caller's translucent flag

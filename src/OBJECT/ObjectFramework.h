@@ -117,7 +117,7 @@ void SpriteRenderStateSet(int translucent);
 void SpriteBillboardDraw(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
                          std::uint32_t colour, std::uint32_t flags);
 // A run of billboards under one texture and render state, drawn together at
-// the flush (or every 64): add them as SpriteBillboardDraw would draw them, and
+// the flush (or every 1024): add them as SpriteBillboardDraw would draw them, and
 // flush before the texture or the state changes.
 void SpriteBillboardRunAdd(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,
                            std::uint32_t colour, std::uint32_t flags);

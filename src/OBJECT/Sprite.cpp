@@ -1,6 +1,6 @@
 // Camera-facing quads, screen quads and ARGB colour arithmetic shared by
 // particles, sprites and objects. Every quad is one flushed four-vertex strip,
-// but for a chain's quads and a run of billboards, which share one strip.
+// but for a chain's quads and a run of billboards, which share one draw.
 #include "src/OBJECT/ObjectFramework.h"
 
 #include "graphics/kw/KwChunkDraw.h"
@@ -50,14 +50,14 @@ void SpriteCorners(const KwVector& c, float d, float w, float h, Angle roll, boo
     SpriteCornersAt(c, offsets, out);
 }
 
-// The corners are in view space: drawn under an identity matrix. The strip
-// may hold several quads joined by repeated vertices.
-void SpriteStripVertices(const KwTexturedVertex* strip, int count, int translucent) {
+// The corners are in view space: drawn under an identity matrix, four
+// vertices a quad in strip order.
+void SpriteQuadVertices(const KwTexturedVertex* vertices, int quads, int translucent) {
     const int stripsWere = kwColoredPolygonsTranslucent();
     kwBeginColoredPolygons(translucent);
     kwPushMatrixStack();
     *kwGetCurrentMatrix() = kwIdentityMatrix();
-    kwDrawTexturedStrip(strip, count);
+    kwDrawTexturedQuads(vertices, quads);
     kwPopMatrixStack();
     kwBeginColoredPolygons(stripsWere);
 }
@@ -66,31 +66,26 @@ void SpriteStrip(const KwVector corners[4], const float u[4], const float v[4], 
                  int translucent) {
     KwTexturedVertex strip[4];
     for (int i = 0; i < 4; ++i) strip[i] = {corners[i].x, corners[i].y, corners[i].z, u[i], v[i], colour};
-    SpriteStripVertices(strip, 4, translucent);
+    SpriteQuadVertices(strip, 1, translucent);
 }
 
-// Quads gathered into one strip of up to 64: each quad after the first is
-// joined by repeating the last vertex before it and its own first vertex, two
-// empty triangles that keep every quad's winding. One draw in place of a draw
-// and a state change per quad; the quads keep their order, so blending is the same.
-struct SpriteQuadStrip {
-    static constexpr int kQuads = 64;
-    KwTexturedVertex vertices[kQuads * 6];
-    int used = 0, quads = 0;
+// Quads gathered for one draw of up to 1024, four vertices each: one draw in
+// place of a draw and a state change per quad; the quads keep their order, so
+// blending is the same. The batch draws many quads through shared indices
+// (four vertices a quad reach the device instead of a joined strip's six).
+struct SpriteQuadList {
+    static constexpr int kQuads = 1024;
+    KwTexturedVertex vertices[kQuads * 4];
+    int quads = 0;
 
     void Add(const KwVector corners[4], const float u[4], const float v[4], std::uint32_t colour, int translucent) {
-        if (quads > 0) {
-            vertices[used] = vertices[used - 1];
-            ++used;
-            vertices[used++] = {corners[0].x, corners[0].y, corners[0].z, u[0], v[0], colour};
-        }
-        for (int k = 0; k < 4; ++k)
-            vertices[used++] = {corners[k].x, corners[k].y, corners[k].z, u[k], v[k], colour};
+        KwTexturedVertex* out = &vertices[quads * 4];
+        for (int k = 0; k < 4; ++k) out[k] = {corners[k].x, corners[k].y, corners[k].z, u[k], v[k], colour};
         if (++quads == kQuads) Flush(translucent);
     }
     void Flush(int translucent) {
-        if (used > 0) SpriteStripVertices(vertices, used, translucent);
-        used = quads = 0;
+        if (quads > 0) SpriteQuadVertices(vertices, quads, translucent);
+        quads = 0;
     }
 };
 
@@ -100,7 +95,7 @@ void SpriteChain(const KwVector* points, int count, float d, float w, float h, A
     static const float v[4] = {0, 1, 0, 1};
     // Chains are glowing points and streaks: always blended.
     constexpr int kBlended = 1;
-    SpriteQuadStrip strip;
+    static SpriteQuadList strip;
     KwVector offsets[4];
     SpriteCornerOffsets(d, w, h, roll, false, offsets);
     const KwMatrix* view = kwGetCurrentMatrix();
@@ -116,7 +111,7 @@ void SpriteChain(const KwVector* points, int count, float d, float w, float h, A
 }
 
 // The billboards of one run (one texture, one render state) gather here.
-SpriteQuadStrip SpriteRun;
+SpriteQuadList SpriteRun;
 
 // A billboard's corners and texture corners, false when it is behind the eye.
 bool SpriteBillboardQuad(const KwVector* centre, float depthOffset, float halfWidth, float halfHeight, Angle roll,

@@ -41,28 +41,32 @@ TEST_F(SpriteTest, BillboardsBehindTheCameraAreNotDrawn) {
     }
 }
 
-// A chain's quads share one strip: the point behind the camera is skipped and
-// the others are joined by two empty triangles each; a long chain goes out
-// in strips of 64 quads.
-TEST_F(SpriteTest, ChainQuadsShareOneStrip) {
+// A chain's quads share one draw: the point behind the camera is skipped; a
+// few quads go out as one strip joined by two empty triangles each, many as
+// one indexed draw of four vertices a quad (two triangles each) from the
+// vertex ring, 1024 quads at most a draw.
+TEST_F(SpriteTest, ChainQuadsShareOneDraw) {
     kwResetMatrixStack();
-    const auto drawnTriangles = [this] {
-        std::vector<std::string> draws;
+    const auto draws = [this] {
+        std::vector<std::string> out;
         for (const std::string& call : Null()->Calls())
-            if (call.rfind("DrawFromMemory", 0) == 0) draws.push_back(call.substr(call.find(' ', 15)));
-        return draws;
+            if (call.rfind("DrawFromMemory", 0) == 0 || call.rfind("DrawIndexed", 0) == 0) out.push_back(call);
+        return out;
     };
     const KwVector chain[3] = {{0, 0, -10}, {0, 0, 10}, {0, 0, -20}};
     Null()->ClearCalls();
     SpriteChainDraw(chain, 1, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
-    EXPECT_EQ(drawnTriangles(), std::vector<std::string>{" 2 24"}) << "one quad: two triangles";
+    EXPECT_EQ(draws(), std::vector<std::string>{"DrawFromMemory 4 2 24"}) << "one quad: two triangles";
     Null()->ClearCalls();
     SpriteChainDraw(chain, 3, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
-    EXPECT_EQ(drawnTriangles(), std::vector<std::string>{" 8 24"}) << "two quads, joined";
-    std::vector<KwVector> longChain(70, KwVector{0, 0, -10});
+    EXPECT_EQ(draws(), std::vector<std::string>{"DrawFromMemory 4 8 24"}) << "two quads, joined";
+    std::vector<KwVector> longChain(1030, KwVector{0, 0, -10});
     Null()->ClearCalls();
     SpriteChainDraw(longChain.data(), 70, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
-    EXPECT_EQ(drawnTriangles(), (std::vector<std::string>{" 380 24", " 32 24"})) << "64 quads, then 6";
+    SpriteChainDraw(longChain.data(), 1030, 0.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(draws(), (std::vector<std::string>{"DrawIndexed 3 140 base 0 start 0",
+                                                 "DrawIndexed 3 2048 base 280 start 0", "DrawFromMemory 4 32 24"}))
+        << "70 quads after the ring's start; then 1024 quads after them, and 6 joined";
     EXPECT_EQ(kwGetMatrixStackDepth(), 0);
 }
 

@@ -33,7 +33,7 @@ TEST(KwBatchFormats, StandardFormatStridesAndPrimitiveCodes) {
         std::uint32_t code, type, count10;
     };
     for (const Code& c : {Code{0xB8, 0, 10}, Code{0xA8, 1, 5}, Code{0xB0, 2, 9}, Code{0x90, 3, 3}, Code{0x98, 4, 8},
-                          Code{0xA0, 5, 8}, Code{0x80, 4, 8}, Code{0x33, 0, 10}}) {
+                          Code{0xA0, 5, 8}, Code{0x80, 3, 4}, Code{0x33, 0, 10}}) {
         EXPECT_EQ(kwPrimitiveTypeFromCode(c.code), c.type) << c.code;
         EXPECT_EQ(kwPrimitiveCountFromCode(c.code, 10), c.count10) << c.code;
     }
@@ -99,6 +99,32 @@ TEST_F(KwBatchNull, QuadIsOneStripAndEmptyFlushDrawsNothing) {
     EXPECT_EQ(kwBatch.writeOffset, 64u);
     kwEndFrame();
     EXPECT_EQ(kwBatch.writeOffset, 0u);
+}
+
+// Quads: a few go out as one joined strip, many through the shared indices
+// from the vertex ring, 16384 at most a draw; a draw the ring's rest cannot
+// hold starts at its beginning again.
+TEST_F(KwBatchNull, ManyQuadsAreDrawnIndexedFromTheRing) {
+    kwSelectVertexFormat(3);
+    const auto quads = [](std::uint32_t n) {
+        ASSERT_TRUE(kwBeginPrimitive(0x80, 4 * n));
+        for (std::uint32_t i = 0; i < 4 * n; ++i) {
+            const Pc v{float(i), 0, 0, 0};
+            kwWriteVertex(&v);
+        }
+        kwFlushPrimitiveBatch();
+    };
+    quads(kKwIndexedQuadsLeast - 1);
+    quads(kKwIndexedQuadsLeast);
+    quads(16384 + 10);
+    quads(20);
+    const std::string least = std::to_string(2 * kKwIndexedQuadsLeast);
+    const std::string joined = std::to_string(6 * (kKwIndexedQuadsLeast - 1) - 4);
+    EXPECT_EQ(CallsStarting("Draw"),
+              (std::vector<std::string>{"DrawFromMemory 4 " + joined + " 16",
+                                        "DrawIndexed 3 " + least + " base 0 start 0",
+                                        "DrawIndexed 3 32768 base 0 start 0", "DrawIndexed 3 20 base 0 start 0",
+                                        "DrawIndexed 3 40 base 40 start 0"}));
 }
 
 TEST_F(KwBatchNull, APrimitiveThatDoesNotFitIsDroppedWithOneDiagnostic) {

@@ -147,6 +147,46 @@ TEST_P(KwDrawPixels, ColouredStripThroughTheTopMatrix) {
     Expect(160, 120, kBlue);
 }
 
+// Many quads in one call go out through shared indices: the same triangles, in
+// the same order and winding, as each quad drawn as its own four-vertex strip,
+// so blended, overlapping and back-facing quads leave the very same pixels.
+TEST_P(KwDrawPixels, QuadListLeavesThePixelsOfOneStripPerQuad) {
+    ctx_.device()->SetRenderState(rc::kRsCullMode, rc::kCullCounterClockwise);
+    kwMaterialBlendWord = (kwMaterialBlendWord & 0x03FFFFFFu) | (4u << 29) | (1u << 26);
+    kwBeginColoredPolygons(1);
+    constexpr int kQuads = 40;
+    std::vector<KwTexturedVertex> quads;
+    for (int q = 0; q < kQuads; ++q) {
+        const float x = -0.9f + 0.043f * q, y = -0.8f + 0.031f * ((q * 7) % 40), w = 0.15f + 0.01f * (q % 5);
+        const float h = q % 3 == 0 ? -0.2f : 0.25f;  // every third quad faces away
+        const std::uint32_t colour = 0x60000000u | (0x3Fu << (8 * (q % 3))) | 0x101010u;
+        const KwTexturedVertex corners[4] = {{x, y, 0.5f, 0, 0, colour},
+                                             {x, y + h, 0.5f, 0, 1, colour},
+                                             {x + w, y, 0.5f, 1, 0, colour},
+                                             {x + w, y + h, 0.5f, 1, 1, colour}};
+        quads.insert(quads.end(), corners, corners + 4);
+    }
+    const auto pixels = [this] {
+        std::vector<std::uint32_t> out;
+        for (uint32_t y = 0; y < ctx_.height(); ++y)
+            for (uint32_t x = 0; x < ctx_.width(); ++x) {
+                const Rgba p = ctx_.Pixel(x, y);
+                out.push_back(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+                              p[3]);
+            }
+        return out;
+    };
+    kwDrawTexturedQuads(quads.data(), kQuads);
+    const std::vector<std::uint32_t> listed = pixels();
+    ClearAll();
+    for (int q = 0; q < kQuads; ++q) kwDrawTexturedStrip(&quads[std::size_t(q) * 4], 4);
+    const std::vector<std::uint32_t> stripped = pixels();
+    kwBeginColoredPolygons(0);
+    ctx_.device()->SetRenderState(rc::kRsCullMode, rc::kCullNone);
+    EXPECT_NE(listed, std::vector<std::uint32_t>(listed.size(), 0x000000FFu)) << "the quads were drawn";
+    EXPECT_EQ(listed, stripped);
+}
+
 TEST_P(KwDrawPixels, ThreeDLineLandsOnItsColumn) {
     // Identity projection and model-view: a vertical line at clip x = 0.5 (virtual x 480).
     kwBeginLines3D(0xFFFF0000u, 0);
