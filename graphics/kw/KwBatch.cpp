@@ -243,10 +243,9 @@ namespace {
 // Software drivers shade every vertex they are sent on the drawing thread:
 // four vertices a quad read through a shared index buffer cost two thirds of
 // the six a joined strip needs. The index buffer holds the two triangles of
-// every quad a draw can address with 16-bit indices; the vertices go into a
-// ring of device memory, one ring for each vertex size met, each draw after
-// the last (from the start again when the rest is too short).
-constexpr std::uint32_t kKwQuadsPerDraw = 16384;
+// as many quads as one draw takes; the vertices go into a ring of device
+// memory, one ring for each vertex size met, each draw after the last (from
+// the start again when the rest is too short, and at each frame's end).
 constexpr std::uint32_t kKwQuadVertices = kKwQuadsPerDraw * 4;
 
 struct KwQuadRing {
@@ -423,6 +422,11 @@ void kwFreePrimitiveBatch() {
 }
 
 void kwResetPrimitiveBatch() {
+    // The quad rings start again each frame: a frame's quads then touch only
+    // the part of a ring one frame needs, instead of walking the whole ring
+    // over many frames (the devices copy a lock's bytes when it is unlocked,
+    // so what an earlier draw read is not overwritten under it).
+    for (KwQuadRing& r : kwQuadBuffers.rings) r.next = 0;
     kwBatch.code = 0;
     kwBatch.reserved = 0;
     kwBatch.vertexCount = 0;

@@ -115,6 +115,10 @@ void kwCompleteStripJoin();
 void kwFlushPrimitiveBatch();
 // The least quads a flush draws indexed.
 inline constexpr std::uint32_t kKwIndexedQuadsLeast = 16;
+// The most quads one indexed draw takes, and the size of the vertex ring (four
+// vertices each): a sprite run sends at most 1,024 at a time, and the ring
+// starts again each frame, so it stays small in memory.
+inline constexpr std::uint32_t kKwQuadsPerDraw = 2048;
 // Clears code, counts and offsets (the frame end); writes go to the start again.
 void kwResetPrimitiveBatch();
 // Diagnostics given for dropped primitives since start (one per overflowing frame).

@@ -102,7 +102,7 @@ TEST_F(KwBatchNull, QuadIsOneStripAndEmptyFlushDrawsNothing) {
 }
 
 // Quads: a few go out as one joined strip, many through the shared indices
-// from the vertex ring, 16384 at most a draw; a draw the ring's rest cannot
+// from the vertex ring, kKwQuadsPerDraw at most a draw; a draw the ring's rest cannot
 // hold starts at its beginning again.
 TEST_F(KwBatchNull, ManyQuadsAreDrawnIndexedFromTheRing) {
     kwSelectVertexFormat(3);
@@ -116,14 +116,15 @@ TEST_F(KwBatchNull, ManyQuadsAreDrawnIndexedFromTheRing) {
     };
     quads(kKwIndexedQuadsLeast - 1);
     quads(kKwIndexedQuadsLeast);
-    quads(16384 + 10);
+    quads(kKwQuadsPerDraw + 10);
     quads(20);
     const std::string least = std::to_string(2 * kKwIndexedQuadsLeast);
     const std::string joined = std::to_string(6 * (kKwIndexedQuadsLeast - 1) - 4);
     EXPECT_EQ(CallsStarting("Draw"),
               (std::vector<std::string>{"DrawFromMemory 4 " + joined + " 16",
                                         "DrawIndexed 3 " + least + " base 0 start 0",
-                                        "DrawIndexed 3 32768 base 0 start 0", "DrawIndexed 3 20 base 0 start 0",
+                                        "DrawIndexed 3 " + std::to_string(2 * kKwQuadsPerDraw) + " base 0 start 0",
+                                        "DrawIndexed 3 20 base 0 start 0",
                                         "DrawIndexed 3 40 base 40 start 0"}));
 }
 

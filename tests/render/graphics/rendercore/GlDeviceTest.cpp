@@ -139,10 +139,9 @@ TEST(GlDevice, VertexAndIndexBuffersDraw) {
     GlTestExpectQuadrants(ctx, blue);
 }
 
-TEST(GlDevice, InstancedDrawTakesPerInstanceDataFromStreamOne) {
-    GlTestContext ctx;
-    GLTEST_REQUIRE_CONTEXT(ctx);
-    static const char vs[] = R"(#version 330 core
+// A shader that moves each vertex by its texture coordinate 1, read from a
+// second stream: position and colour from stream 0, the move from stream 1.
+constexpr char kOffsetVs[] = R"(#version 330 core
 in vec3 a_Position;
 in vec4 a_Color0;
 in vec2 a_TexCoord1;
@@ -150,14 +149,18 @@ out vec4 v_Color;
 out vec2 v_Uv;
 void main() { v_Color = a_Color0; v_Uv = vec2(0.0); gl_Position = vec4(a_Position.xy + a_TexCoord1, a_Position.z, 1.0); }
 )";
+const rc::VertexElement kOffsetElements[] = {{0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
+                                             {0, 12, rc::kDeclColor, 0, rc::kUsageColor, 0},
+                                             {1, 0, rc::kDeclFloat2, 0, rc::kUsageTexCoord, 1},
+                                             rc::kDeclEnd};
+
+TEST(GlDevice, InstancedDrawTakesPerInstanceDataFromStreamOne) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
     rc::VertexShader shader;
-    ASSERT_TRUE(shader.Create(vs, sizeof(vs)));
-    const rc::VertexElement elements[] = {{0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
-                                          {0, 12, rc::kDeclColor, 0, rc::kUsageColor, 0},
-                                          {1, 0, rc::kDeclFloat2, 0, rc::kUsageTexCoord, 1},
-                                          rc::kDeclEnd};
+    ASSERT_TRUE(shader.Create(kOffsetVs, sizeof(kOffsetVs)));
     rc::RenderDevice* d = ctx.device();
-    rc::VertexDeclaration* decl = d->GetVertexDeclaration(elements, 4);
+    rc::VertexDeclaration* decl = d->GetVertexDeclaration(kOffsetElements, 4);
     ASSERT_EQ(decl->GetStreamCount(), 2u);
     const uint32_t c = 0xFFFFFF00u;
     const float corner[4][4] = {{-0.25f, 0.25f, 0.5f, 0}, {0.25f, 0.25f, 0.5f, 0}, {-0.25f, -0.25f, 0.5f, 0},
@@ -237,21 +240,9 @@ TEST(GlDevice, PooledVertexBuffersDrawTheirOwnVertices) {
 
     // Two per-vertex streams from two buffers at different places in the
     // pool: stream 1 moves each corner of the left rectangle right by one.
-    static const char vs[] = R"(#version 330 core
-in vec3 a_Position;
-in vec4 a_Color0;
-in vec2 a_TexCoord1;
-out vec4 v_Color;
-out vec2 v_Uv;
-void main() { v_Color = a_Color0; v_Uv = vec2(0.0); gl_Position = vec4(a_Position.xy + a_TexCoord1, a_Position.z, 1.0); }
-)";
     rc::VertexShader shifted;
-    ASSERT_TRUE(shifted.Create(vs, sizeof(vs)));
-    const rc::VertexElement elements[] = {{0, 0, rc::kDeclFloat3, 0, rc::kUsagePosition, 0},
-                                          {0, 12, rc::kDeclColor, 0, rc::kUsageColor, 0},
-                                          {1, 0, rc::kDeclFloat2, 0, rc::kUsageTexCoord, 1},
-                                          rc::kDeclEnd};
-    rc::VertexDeclaration* decl = d->GetVertexDeclaration(elements, 4);
+    ASSERT_TRUE(shifted.Create(kOffsetVs, sizeof(kOffsetVs)));
+    rc::VertexDeclaration* decl = d->GetVertexDeclaration(kOffsetElements, 4);
     const float moves[4][2] = {{1, 0}, {1, 0}, {1, 0}, {1, 0}};
     rc::VertexBuffer offsets;
     ASSERT_TRUE(offsets.Create(rc::kPrimPointList, moves, 4, 8));
