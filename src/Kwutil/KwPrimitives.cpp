@@ -109,25 +109,28 @@ void kwDrawColoredStrip(const KwColorVertex* vertices, int count) {
     kwPrimSubmit(KwPrimitiveSetup::ColoredStrip3D, kKwPrimStrip, 3, kwPrimPolygonsTranslucent, -1, out, count);
 }
 
-void kwDrawTexturedStrip(const KwTexturedVertex* vertices, int count) {
-    if (count <= 0 || !vertices) return;
+namespace {
+
+// Textured vertices under the textured strip's state, as a strip or as quads.
+void kwPrimSubmitTextured(std::uint8_t code, const KwTexturedVertex* vertices, int count) {
     KwPrimitiveVertex* out = kwPrimBuffer(count);
     for (int i = 0; i < count; ++i) {
         const KwTexturedVertex& v = vertices[i];
         out[i] = {v.x, v.y, v.z, v.color, v.u, v.v};
     }
-    kwPrimSubmit(KwPrimitiveSetup::TexturedStrip3D, kKwPrimStrip, 5, kwPrimPolygonsTranslucent, -1, out, count);
+    kwPrimSubmit(KwPrimitiveSetup::TexturedStrip3D, code, 5, kwPrimPolygonsTranslucent, -1, out, count);
+}
+
+} // namespace
+
+void kwDrawTexturedStrip(const KwTexturedVertex* vertices, int count) {
+    if (count <= 0 || !vertices) return;
+    kwPrimSubmitTextured(kKwPrimStrip, vertices, count);
 }
 
 void kwDrawTexturedQuads(const KwTexturedVertex* vertices, int quads) {
     if (quads <= 0 || !vertices) return;
-    const int count = 4 * quads;
-    KwPrimitiveVertex* out = kwPrimBuffer(count);
-    for (int i = 0; i < count; ++i) {
-        const KwTexturedVertex& v = vertices[i];
-        out[i] = {v.x, v.y, v.z, v.color, v.u, v.v};
-    }
-    kwPrimSubmit(KwPrimitiveSetup::TexturedStrip3D, kKwPrimQuads, 5, kwPrimPolygonsTranslucent, -1, out, count);
+    kwPrimSubmitTextured(kKwPrimQuads, vertices, 4 * quads);
 }
 
 void kwBeginLines3D(std::uint32_t color, int translucent) {
