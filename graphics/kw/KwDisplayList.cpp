@@ -2,14 +2,45 @@
 #include "graphics/kw/KwDisplayList.h"
 
 #include "graphics/kw/KwBatch.h"
+#include "graphics/kw/KwRenderer.h"
 #include "platform/runix/base/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
 namespace {
+
+// A box around positions (model space); empty when nothing bounds them
+// (no positions, a position not finite, positions not three floats).
+struct KwDlBox {
+    float lo[3] = {0.0f, 0.0f, 0.0f};
+    float hi[3] = {0.0f, 0.0f, 0.0f};
+    bool valid = false;
+
+    // Grows by `count` positions of three floats, `stride` bytes apart. False
+    // (and the box no longer valid) at a value that is not finite.
+    bool Add(const std::uint8_t* at, std::uint32_t stride, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i, at += stride) {
+            float p[3];
+            std::memcpy(p, at, 12);
+            for (int k = 0; k < 3; ++k) {
+                if (!std::isfinite(p[k])) {
+                    valid = false;
+                    return false;
+                }
+                if (!valid || p[k] < lo[k]) lo[k] = p[k];
+                if (!valid || p[k] > hi[k]) hi[k] = p[k];
+            }
+            valid = true;
+        }
+        return true;
+    }
+    // No point of the box reaches the picture (never for an empty box).
+    bool Outside() const { return valid && kwIsBoxOutsideClipVolume(lo, hi); }
+};
 
 struct KwDlArray {
     const std::uint8_t* base = nullptr;
@@ -17,9 +48,31 @@ struct KwDlArray {
     std::uint32_t count = 0;
 };
 KwDlArray kwDlArrays[4];
+// The box of the whole position array, made on the first draw that asks for it
+// after the array was set.
+KwDlBox kwDlPositionBox;
+bool kwDlPositionBoxMade = false;
+
+// Positions reach the device as the first three floats of every vertex.
+bool kwDlPositionsAreFloat3() {
+    const KwVertexAttr& a = kwVertexAttribute(0);
+    return a.enable != 0 && a.format.countKind == 1 && kwCurrentVertexStride() >= 12;
+}
+
+// The box of the records' vertices (before their first draw moves them to
+// the device).
+KwDlBox kwDlRecordsBox(const std::vector<KwPrimitiveCache>& records) {
+    KwDlBox box;
+    if (!kwDlPositionsAreFloat3()) return box;
+    for (const KwPrimitiveCache& r : records) {
+        if (!r.vertexCopy || r.stride < 12 || !box.Add(r.vertexCopy, r.stride, r.vertexCount)) return KwDlBox{};
+    }
+    return box;
+}
 
 struct KwDlEntry {
     std::vector<KwPrimitiveCache> records;
+    KwDlBox box;  // every vertex the records draw
     std::uint32_t frame = 0;
 };
 std::unordered_map<std::uint32_t, KwDlEntry> kwDlCache;
@@ -88,10 +141,12 @@ void kwDlMerge(std::vector<KwPrimitiveCache>& temp, std::vector<KwPrimitiveCache
 void kwSetVertexArray(int array, const void* base, std::uint32_t stride, std::uint32_t count) {
     if (array < 0 || array > 3) return;
     kwDlArrays[array] = KwDlArray{static_cast<const std::uint8_t*>(base), stride, count};
+    if (array == kKwArrayPosition) kwDlPositionBoxMade = false;
 }
 
 void kwClearVertexArrays() {
     for (KwDlArray& a : kwDlArrays) a = KwDlArray{};
+    kwDlPositionBoxMade = false;
 }
 
 bool kwSetTexCoordFromIndex(std::uint32_t index, float scale) {
@@ -143,12 +198,26 @@ void kwDrawDisplayList(std::uint32_t id, const std::uint8_t* list, std::size_t s
     if (caching) {
         auto it = kwDlCache.find(id);
         if (it != kwDlCache.end()) {
-            for (KwPrimitiveCache& r : it->second.records) kwDrawCachedPrimitives(&r, true);
+            // Geometry wholly outside the picture is not sent at all.
+            if (!it->second.box.Outside())
+                for (KwPrimitiveCache& r : it->second.records) kwDrawCachedPrimitives(&r, true);
             it->second.frame = kwDlFrame;
             return;
         }
     }
     if (!list) return;
+    // Drawn from the arrays each time: when every position the list can name
+    // lies outside the picture, nothing it draws shows (with nothing waiting
+    // in the batch, which the list's first primitive would drop).
+    if (!caching && kwBatch.vertexCount == 0 && kwDlPositionsAreFloat3()) {
+        if (!kwDlPositionBoxMade) {
+            const KwDlArray& a = kwDlArrays[kKwArrayPosition];
+            kwDlPositionBox = KwDlBox{};
+            if (a.base && a.stride >= 12) kwDlPositionBox.Add(a.base, a.stride, a.count);
+            kwDlPositionBoxMade = true;
+        }
+        if (kwDlPositionBox.Outside()) return;
+    }
     int slots[kKwVertexAttrSlots];
     const int attrCount = kwCollectVertexAttributes(slots);
     if (attrCount == 0) return;
@@ -264,6 +333,7 @@ void kwDrawDisplayList(std::uint32_t id, const std::uint8_t* list, std::size_t s
     if (!caching) return;
     KwDlEntry entry;
     kwDlMerge(temp, entry.records);
+    entry.box = kwDlRecordsBox(entry.records);
     for (KwPrimitiveCache& r : entry.records) kwDrawCachedPrimitives(&r, true);
     entry.frame = kwDlFrame;
     kwDlCache[id] = std::move(entry);

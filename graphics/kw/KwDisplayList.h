@@ -13,6 +13,12 @@
 // Every index is checked against its array's count; a vertex with an index
 // outside its array ends the list with one diagnostic, and so does an unknown
 // command byte. Main thread only.
+//
+// A list whose geometry lies wholly outside the picture is not sent to the
+// device (kwIsBoxOutsideClipVolume, KwRenderer.h): a cached list is judged by
+// the box of the vertices it recorded, a list drawn from the arrays by the box
+// of the whole position array, so the arrays' contents must stay as they are
+// from kwSetVertexArray to the draws that read them.
 #include <cstddef>
 #include <cstdint>
 

@@ -4,12 +4,14 @@
 
 #include "graphics/kw/KwRendererSeams.h"
 #include "graphics/kw/KwShaderSources.h"
+#include "graphics/rendercore/CachedRenderDevice.h"
 #include "graphics/rendercore/DeviceLost.h"
 #include "platform/runix/base/Path.h"
 #include "platform/runix/resource/PakArchive.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -25,6 +27,11 @@ std::uint32_t kwShaderLightWrites = 0;
 namespace {
 
 rc::RenderDevice* KwRendererDevice = nullptr;
+// The same device when its registers can be read (the clip-volume test).
+rc::CachedRenderDevice* KwRendererRegisterDevice = nullptr;
+// The vertex shaders that place positions as the built-in programs do (a
+// program replaced from the archive is not among them).
+const rc::VertexShader* KwRendererBuiltInPlacement[kKwProgramCount] = {};
 // Counts renderers made and ended: what was sent through one is not taken as
 // held by the next.
 std::uint32_t KwRendererEpoch = 0;
@@ -135,6 +142,7 @@ KwRenderer::KwRenderer(rc::RenderDevice* renderDevice, bool ownsDevice) : ownsDe
     device = renderDevice;
     KwRendererInstance = this;
     KwRendererDevice = renderDevice;
+    KwRendererRegisterDevice = dynamic_cast<rc::CachedRenderDevice*>(renderDevice);
     // A new renderer's registers hold nothing yet.
     ++kwShaderLightWrites;
     ++KwRendererEpoch;
@@ -171,6 +179,8 @@ KwRenderer::~KwRenderer() {
     if (KwRendererInstance == this) {
         KwRendererInstance = nullptr;
         KwRendererDevice = nullptr;
+        KwRendererRegisterDevice = nullptr;
+        for (const rc::VertexShader*& vs : KwRendererBuiltInPlacement) vs = nullptr;
         kwWorldIdentityPending = false;
     }
     ++kwShaderLightWrites;
@@ -190,6 +200,8 @@ void KwRenderer::LoadShaderSets() {
         const std::string vsText = KwRendererShaderText(data, shaderFolder, rows[i].vertexFile);
         if (!vsText.empty()) vs->Create(vsText.data(), static_cast<std::int32_t>(vsText.size()));
         vs->SetName(rows[i].vertexFile);
+        if (KwRendererInstance == this)
+            KwRendererBuiltInPlacement[i] = vsText == kwBuiltInShaderSource(rows[i].vertexFile) ? vs : nullptr;
         auto* ps = new rc::PixelShader;
         const std::string psText = KwRendererShaderText(data, shaderFolder, rows[i].pixelFile);
         if (!psText.empty()) ps->Create(psText.data(), static_cast<std::int32_t>(psText.size()));
@@ -371,6 +383,60 @@ void kwUploadProjectionMatrix(const KwMatrix44* matrix) {
     if (!matrix) return;
     if (KwRendererInstance) KwRendererInstance->projection = *matrix;
     if (KwRendererDevice) KwRendererDevice->SetConstantMatrix(0, kwreg::kVsProjection, matrix->m);
+}
+
+bool kwIsBoxOutsideClipVolume(const float lo[3], const float hi[3]) {
+    rc::CachedRenderDevice* d = KwRendererRegisterDevice;
+    if (!d || !lo || !hi) return false;
+    const rc::VertexShader* vs = d->GetVertexShader();
+    bool known = false;
+    for (const rc::VertexShader* k : KwRendererBuiltInPlacement) known |= vs && k == vs;
+    if (!known) return false;
+    kwFlushWorldMatrix();
+    // The programs: view = (c0..c3) . (p, 1), clip = (c8..c11) . view; so
+    // clip = M (p, 1) with M = P W.
+    const float(*c)[4] = d->Registers(0).floats;
+    float m[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            m[i][j] = c[8 + i][0] * c[0][j] + c[8 + i][1] * c[1][j] + c[8 + i][2] * c[2][j] + c[8 + i][3] * c[3][j];
+    // The device's rewrite of every position (GL device): x + w / width,
+    // -y + w / height, 2z - w (clip volume -w..w on every axis).
+    float viewport[4] = {};
+    d->GetViewport(viewport);
+    const float ax = 1.0f / (viewport[2] > 0.0f ? viewport[2] : 1.0f);
+    const float ay = 1.0f / (viewport[3] > 0.0f ? viewport[3] : 1.0f);
+    // What the programs' single-precision sums can be off by: a bound on the
+    // sizes of the terms they add, times far more than their rounding.
+    float far[4] = {std::fmax(std::fabs(lo[0]), std::fabs(hi[0])), std::fmax(std::fabs(lo[1]), std::fabs(hi[1])),
+                    std::fmax(std::fabs(lo[2]), std::fabs(hi[2])), 1.0f};
+    float viewSize[4];
+    for (int k = 0; k < 4; ++k)
+        viewSize[k] = std::fabs(c[k][0]) * far[0] + std::fabs(c[k][1]) * far[1] + std::fabs(c[k][2]) * far[2] +
+                      std::fabs(c[k][3]);
+    float clipSize = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        clipSize = std::fmax(clipSize, std::fabs(c[8 + i][0]) * viewSize[0] + std::fabs(c[8 + i][1]) * viewSize[1] +
+                                           std::fabs(c[8 + i][2]) * viewSize[2] + std::fabs(c[8 + i][3]) * viewSize[3]);
+    const float margin = 1e-4f * 4.0f * clipSize;
+    if (!(margin < 3.0e38f)) return false;  // not finite
+    // Bit p set while every corner so far lies beyond plane p.
+    unsigned beyond = 0x3Fu;
+    for (int corner = 0; corner < 8 && beyond; ++corner) {
+        const float p[3] = {(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1], (corner & 4) ? hi[2] : lo[2]};
+        float v[4];
+        for (int i = 0; i < 4; ++i) v[i] = m[i][0] * p[0] + m[i][1] * p[1] + m[i][2] * p[2] + m[i][3];
+        const float x = v[0] + v[3] * ax, y = -v[1] + v[3] * ay, z = 2.0f * v[2] - v[3], w = v[3];
+        unsigned out = 0;
+        if (x - w > margin) out |= 1u;
+        if (x + w < -margin) out |= 2u;
+        if (y - w > margin) out |= 4u;
+        if (y + w < -margin) out |= 8u;
+        if (z - w > margin) out |= 16u;
+        if (z + w < -margin) out |= 32u;
+        beyond &= out;
+    }
+    return beyond != 0;
 }
 
 void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind) {

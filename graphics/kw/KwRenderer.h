@@ -195,6 +195,14 @@ inline void kwFlushWorldMatrix() {
     if (kwWorldIdentityPending) kwUploadPendingWorld();
 }
 void kwUploadProjectionMatrix(const KwMatrix44* matrix);
+// True when every point of the box lo..hi (model space) lies outside the clip
+// volume of the next draw: outside one plane of it, as the device places the
+// positions with its current world and projection registers, viewport and
+// program. A draw whose vertices all lie in such a box puts no pixel anywhere
+// and can be left out. False whenever that cannot be shown: a device without
+// readable registers, a program whose position is not the built-in one, a box
+// too close to a plane for the programs' rounding, values not finite.
+bool kwIsBoxOutsideClipVolume(const float lo[3], const float hi[3]);
 void kwUploadTextureMatrix(const KwMatrix44* source, std::int32_t slot, std::int32_t kind);
 void kwSetTextureMatrix(std::int32_t kind, std::int32_t matrixCode);
 // The same for texture stage `stage` (0..7): the stage's source is `kind`

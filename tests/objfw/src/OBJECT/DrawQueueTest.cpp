@@ -115,6 +115,10 @@ TEST_F(DrawQueueTest, ModelsQueueTheirTranslucentMeshesOnly) {
     auto opaqueOnly = gcbuild::CubeModel();
     opaqueOnly->model.translucentMeshes = nullptr;
     opaqueOnly->model.translucentCount = 0;
+    // A camera's projection: the models 10 before it are on the screen (the
+    // device is not sent what lies outside the picture).
+    kwSetFieldOfView(0x2AAA);
+    kwSetPerspective(4.0f / 3.0f, 1.0f, 100000.0f);
     kwTranslateMatrix(kwGetCurrentMatrix(), 0, 0, -10);
 
     Null()->ClearCalls();

@@ -20,6 +20,7 @@
 #include "tools/gcmodel/GcModelBuild.h"
 #include "tools/texture/TexBuild.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -200,6 +201,71 @@ TEST_F(GcModelPixels, ConstantMaterialColourReplacesOrAddsToTheMaterialColour) {
         ExpectNear(At(0.0f, 0.0f), c.want, 6, "flags " + std::to_string(c.flags) + " " + Row(32));
         ExpectNear(At(0.8f, 0.8f), {0, 0, 0, 255}, 0, "outside the quad " + Row(32));
     }
+}
+
+// A model is sent to the device only when some of it can land in the
+// picture: wholly beyond one side of the view (or before the near or past the
+// far plane) it costs no draw, from its display-list cache or drawn from its
+// arrays each time; a model across an edge still draws the part inside.
+TEST_F(GcModelPixels, ModelsWhollyOutsideTheViewSendNoDraws) {
+    auto cube = gcbuild::CubeModel();
+    // The cube spans +-0.3 about its place, its quad x -0.6..-0.1 at 0.4 before it.
+    const struct {
+        const char* name;
+        float x, y, z;
+        bool drawn;
+    } cases[] = {
+        {"middle", 0.0f, 0.0f, 0.6f, true},        {"across the right edge", 1.1f, 0.0f, 0.6f, true},
+        {"across the near plane", 0.0f, 0.0f, 0.1f, true}, {"right", 2.0f, 0.0f, 0.6f, false},
+        {"left", -2.0f, 0.0f, 0.6f, false},        {"above", 0.0f, 2.0f, 0.6f, false},
+        {"below", 0.0f, -2.0f, 0.6f, false},       {"behind the near plane", 0.0f, 0.0f, -1.0f, false},
+        {"past the far plane", 0.0f, 0.0f, 2.0f, false},
+    };
+    for (bool caching : {true, false}) {
+        kwSetDisplayListCaching(caching);
+        for (const auto& c : cases) {
+            kwReleaseGcModelLists(&cube->model);
+            // The first draw of a cached list makes its record; the second draws from it.
+            for (int pass = 0; pass < 2; ++pass) {
+                const std::string what = std::string(c.name) + (caching ? " cached" : " from the arrays") + " pass " +
+                                         std::to_string(pass);
+                Clear();
+                (void)ctx_.Read();
+                const std::uint64_t before = ctx_.device()->IssuedDrawCount();
+                kwResetMatrixStack();
+                kwTranslateMatrix(kwGetCurrentMatrix(), c.x, c.y, c.z);
+                kwDrawGcModel(&cube->model);
+                const odytest::GlTestContext::Picture picture = ctx_.Read();
+                const std::uint64_t draws = ctx_.device()->IssuedDrawCount() - before;
+                bool lit = false;
+                for (std::uint32_t y = 0; y < 64; ++y)
+                    for (std::uint32_t x = 0; x < 64; ++x) lit |= picture.Pixel(x, y) != Rgba{0, 0, 0, 255};
+                EXPECT_EQ(lit, c.drawn) << what;
+                if (c.drawn) EXPECT_GT(draws, 0u) << what;
+                // The cache's first draw is sent whatever its place.
+                else if (!caching || pass == 1) EXPECT_EQ(draws, 0u) << what;
+            }
+        }
+    }
+    kwSetDisplayListCaching(true);
+}
+
+// The view test says "outside" only when it can be sure: never for a program
+// whose positions are not placed by the built-in vertex text, nor for a box
+// with a value that is not finite.
+TEST_F(GcModelPixels, ClipVolumeTestKeepsWhatItCannotJudge) {
+    kwResetMatrixStack();
+    kwSetWorldMatrix(kwGetCurrentMatrix(), 0);
+    kwSetShaderMode(1);
+    const float lo[3] = {2.0f, -0.1f, 0.5f}, hi[3] = {2.5f, 0.1f, 0.6f};
+    EXPECT_TRUE(kwIsBoxOutsideClipVolume(lo, hi));
+    const float across[3] = {0.9f, -0.1f, 0.5f};
+    EXPECT_FALSE(kwIsBoxOutsideClipVolume(across, hi));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float broken[3] = {2.0f, nan, 0.5f};
+    EXPECT_FALSE(kwIsBoxOutsideClipVolume(broken, hi));
+    ctx_.device()->SetShaders(ctx_.vertexShader(), ctx_.colourShader());
+    EXPECT_FALSE(kwIsBoxOutsideClipVolume(lo, hi));
 }
 
 } // namespace
