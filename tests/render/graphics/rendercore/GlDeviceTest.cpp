@@ -253,6 +253,65 @@ TEST(GlDevice, PooledVertexBuffersDrawTheirOwnVertices) {
     GlTestExpectQuadrants(ctx, {{0, 0, 0, 255}, kGlTestBlue, {0, 0, 0, 255}, kGlTestBlue});
 }
 
+TEST(GlDevice, BufferLocksKeepWhatTheCallerDoesNotWrite) {
+    // Every kind of lock, on two static buffers that share a pool (locked at
+    // once) and on a buffer the game rewrites (a GL buffer of its own, mapped
+    // by its locks): the bytes the caller writes arrive, the others stay as
+    // they were, and a read-only lock changes nothing.
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    std::vector<uint32_t> start(64);
+    for (uint32_t i = 0; i < 64; ++i) start[i] = 1000 + i;
+    rc::VertexBuffer a, b, rewritten;
+    ASSERT_TRUE(a.Create(rc::kPrimPointList, start.data(), 16, 16));
+    ASSERT_TRUE(b.Create(rc::kPrimPointList, start.data(), 16, 16));
+    ASSERT_TRUE(d->CreateVertexBuffer(&rewritten, start.data(), 16, 16, false));
+    rc::VertexBuffer* buffers[3] = {&a, &b, &rewritten};
+    std::vector<uint32_t> expect[3] = {start, start, start};
+    auto read = [&](rc::VertexBuffer* vb) {
+        void* data = nullptr;
+        std::vector<uint32_t> out(64);
+        EXPECT_TRUE(d->LockVertexBuffer(vb, &data, 0, 0, rc::kLockReadOnly));
+        if (data) std::memcpy(out.data(), data, 256);
+        d->UnlockVertexBuffer(vb);
+        return out;
+    };
+    const struct {
+        uint32_t flag;
+        uint32_t offset;
+    } cases[] = {{rc::kLockNoOverwrite, 32}, {rc::kLockNone, 64}, {rc::kLockDiscard, 0}, {rc::kLockNoOverwrite, 240}};
+    for (const auto& c : cases) {
+        void* data[3] = {};
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(d->LockVertexBuffer(buffers[i], &data[i], c.offset, 16, c.flag));
+        void* again = nullptr;
+        EXPECT_FALSE(d->LockVertexBuffer(&a, &again, 0, 16, c.flag)) << "a locked buffer cannot be locked again";
+        const uint32_t word = c.offset / 4;
+        for (int i = 0; i < 3; ++i) {
+            auto* words = static_cast<uint32_t*>(data[i]);
+            // A lock that may read gives the range as the buffer holds it.
+            if (c.flag == rc::kLockNone) EXPECT_EQ(words[0], expect[i][word]);
+            if (c.flag == rc::kLockDiscard) {
+                for (uint32_t k = 0; k < 4; ++k) words[k] = expect[i][word + k] = 50 + 10 * i + k;
+            } else {
+                words[1] = expect[i][word + 1] = 7 + 10 * i + c.flag; // only the second word
+            }
+        }
+        for (int i = 2; i >= 0; --i) d->UnlockVertexBuffer(buffers[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(read(buffers[i]), expect[i]) << "buffer " << i << " flag " << c.flag;
+    }
+    // A buffer given back while locked leaves the others usable.
+    void* data = nullptr;
+    ASSERT_TRUE(d->LockVertexBuffer(&rewritten, &data, 0, 16, rc::kLockNoOverwrite));
+    ASSERT_TRUE(d->LockVertexBuffer(&a, &data, 0, 16, rc::kLockNoOverwrite));
+    rewritten.Release();
+    a.Release();
+    ASSERT_TRUE(d->LockVertexBuffer(&b, &data, 0, 16, rc::kLockNoOverwrite));
+    static_cast<uint32_t*>(data)[0] = expect[1][0] = 77;
+    d->UnlockVertexBuffer(&b);
+    EXPECT_EQ(read(&b), expect[1]);
+}
+
 TEST(GlDevice, TexturedQuadFromDdsKeepsRowsTopDown) {
     GlTestContext ctx;
     GLTEST_REQUIRE_CONTEXT(ctx);
