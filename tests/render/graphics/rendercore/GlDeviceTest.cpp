@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -811,6 +812,58 @@ TEST(GlDevice, MemoryDrawsStreamThroughMoreThanOneBuffer) {
     // Draws 10..13 were last on quadrants 2, 3, 0, 1: colours 1, 2, 0, 1.
     GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestGreen, kGlTestGreen, kGlTestBlue});
     EXPECT_EQ(d->Present(), rc::kRenderOk);
+}
+
+TEST(GlDevice, PresentShowsTheBackBufferInTheWindowAndKeepsTheStates) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    // A picture no two rows or columns of which are alike.
+    const uint32_t w = ctx.width(), h = ctx.height();
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i * 7 + i / (w * 4) * 13);
+    for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
+    rc::Texture picture;
+    ASSERT_TRUE(picture.Create(rc::kTexture2D, rc::kPoolManaged, static_cast<int32_t>(w), static_cast<int32_t>(h), 1,
+                               rc::kFormatA8R8G8B8, 1, 0));
+    rc::TextureLock lock;
+    ASSERT_TRUE(picture.Lock(0, &lock, rc::kLockDiscard));
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(lock.data + y * lock.pitch, &bgra[y * w * 4], w * 4);
+    picture.Unlock();
+    // The game leaves blending, culling, a depth test, a narrow viewport and a
+    // colour mask on; the window must get the whole picture all the same.
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    GlTestDrawQuad(ctx, &picture);
+    d->SetRenderState(rc::kRsAlphaBlendEnable, 1);
+    d->SetRenderState(rc::kRsSrcBlend, rc::kBlendZero);
+    d->SetRenderState(rc::kRsDestBlend, rc::kBlendOne);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullClockwise);
+    d->SetRenderState(rc::kRsZEnable, 1);
+    d->SetRenderState(rc::kRsColorWriteEnable, 1);
+    d->SetViewport(0.0f, 0.0f, w / 2.0f, h / 2.0f);
+    std::vector<uint8_t> back;
+    uint32_t bw = 0, bh = 0;
+    ASSERT_TRUE(ctx.device()->ReadBackBuffer(&back, &bw, &bh));
+    ASSERT_EQ(d->Present(), rc::kRenderOk);
+    // The offscreen window keeps its picture after the swap: row 0 at the bottom.
+    std::vector<uint8_t> window(back.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(bw), static_cast<GLsizei>(bh), GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < bh; ++y)
+        differing += std::memcmp(&window[(bh - 1 - y) * bw * 4], &back[y * bw * 4], bw * 4) != 0;
+    EXPECT_EQ(differing, 0u) << "rows of the window that are not the back buffer's";
+    // The states are the game's again: a quad in the top-left quarter only,
+    // adding nothing (blend zero, one) to what is there.
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF336699u, 1.0f, 0);
+    GlTestDrawQuad(ctx, nullptr, 0xFFFF0000u);
+    GlTestExpectQuadrants(ctx, {kGlTestGrey, kGlTestGrey, kGlTestGrey, kGlTestGrey});
+    d->SetRenderState(rc::kRsAlphaBlendEnable, 0);
+    d->SetRenderState(rc::kRsColorWriteEnable, 15);
+    GlTestDrawQuad(ctx, nullptr, 0xFFFF0000u);
+    GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestGrey, kGlTestGrey, kGlTestGrey});
 }
 
 TEST(GlDevice, TextureCreatedOnAWorkerThreadRunsOnTheMainThread) {
