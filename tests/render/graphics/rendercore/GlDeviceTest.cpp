@@ -301,12 +301,13 @@ TEST(GlDevice, BufferLocksKeepWhatTheCallerDoesNotWrite) {
         for (int i = 2; i >= 0; --i) d->UnlockVertexBuffer(buffers[i]);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(read(buffers[i]), expect[i]) << "buffer " << i << " flag " << c.flag;
     }
-    // A buffer given back while locked leaves the others usable.
+    // A buffer the device gives back while locked leaves the others usable.
     void* data = nullptr;
     ASSERT_TRUE(d->LockVertexBuffer(&rewritten, &data, 0, 16, rc::kLockNoOverwrite));
     ASSERT_TRUE(d->LockVertexBuffer(&a, &data, 0, 16, rc::kLockNoOverwrite));
-    rewritten.Release();
-    a.Release();
+    d->ReleaseVertexBuffer(&rewritten);
+    d->ReleaseVertexBuffer(&a);
+    EXPECT_EQ(rewritten.GetNative(), nullptr);
     ASSERT_TRUE(d->LockVertexBuffer(&b, &data, 0, 16, rc::kLockNoOverwrite));
     static_cast<uint32_t*>(data)[0] = expect[1][0] = 77;
     d->UnlockVertexBuffer(&b);
