@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -107,10 +108,14 @@ struct GlDeviceBuffer : GlDeviceObject {
     // at a whole vertex of its stride; the pool's buffer is the device's.
     size_t base = 0;
     bool pooled = false;
-    std::vector<uint8_t> staging;
+    // A lock either maps the buffer's range itself (mapped) or hands out a
+    // CPU copy (staging, lockSize bytes) that the unlock uploads.
+    std::unique_ptr<uint8_t[]> staging;
     uint32_t lockOffset = 0;
+    uint32_t lockSize = 0;
     uint32_t lockFlag = 0;
     bool locked = false;
+    bool mapped = false;
     ~GlDeviceBuffer() override {
         if (id && !pooled && gGlDeviceContextAlive) glDeleteBuffers(1, &id);
     }
@@ -1470,37 +1475,73 @@ bool GlDeviceCreateBuffer(Resource* owner, GLenum target, const void* data, size
     return true;
 }
 
+// A lock of a buffer with a GL buffer of its own that promises not to touch
+// what queued draws read (no overwrite) or gives the old contents up
+// (discard) maps the buffer's range directly: nothing is copied twice, no CPU
+// copy is allocated and cleared first, and a no-overwrite lock neither waits
+// for the driver nor loses the bytes the caller leaves as they were. (The
+// game fills a locked buffer and unlocks it before it draws from it; GL draws
+// nothing from a mapped buffer.) Other locks, and every lock of a buffer in a
+// shared pool (which GL could map for only one of them at a time), go
+// through a CPU copy of the range.
 bool GlDeviceLockBuffer(Resource* owner, void** data, uint32_t offset, uint32_t size, uint32_t flag) {
     GlDeviceBuffer* buf = GlDeviceBuf(owner);
     if (!buf || !data || buf->locked || offset > buf->size) return false;
     if (size == 0) size = static_cast<uint32_t>(buf->size - offset);
     if (size > buf->size - offset) return false;
-    // A CPU copy in the caller's layout, uploaded on unlock.
-    buf->staging.assign(size, 0);
-    if (flag != kLockDiscard && flag != kLockNoOverwrite) {
+    const GLintptr start = static_cast<GLintptr>(buf->base + offset);
+    const bool direct = flag == kLockNoOverwrite || flag == kLockDiscard;
+    if (direct && size > 0 && !buf->pooled) {
+        GLbitfield access = GL_MAP_WRITE_BIT;
+        if (flag == kLockNoOverwrite) access |= GL_MAP_UNSYNCHRONIZED_BIT;
+        else if (offset == 0 && size == buf->size) access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+        else access |= GL_MAP_INVALIDATE_RANGE_BIT;
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buf->id);
+        void* target = glMapBufferRange(GL_COPY_WRITE_BUFFER, start, static_cast<GLsizeiptr>(size), access);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        if (target) {
+            buf->mapped = true;
+            buf->lockOffset = offset;
+            buf->lockSize = size;
+            buf->lockFlag = flag;
+            buf->locked = true;
+            *data = target;
+            return true;
+        }
+    }
+    // A CPU copy in the caller's layout, uploaded on unlock. It starts as the
+    // buffer holds the range (cleared for a discard, whose old contents are gone).
+    buf->staging.reset(new uint8_t[std::max<uint32_t>(size, 1)]);
+    if (flag == kLockDiscard) {
+        std::memset(buf->staging.get(), 0, size);
+    } else if (size > 0) {
         glBindBuffer(GL_COPY_READ_BUFFER, buf->id);
-        glGetBufferSubData(GL_COPY_READ_BUFFER, static_cast<GLintptr>(buf->base + offset), size,
-                           buf->staging.data());
+        glGetBufferSubData(GL_COPY_READ_BUFFER, start, size, buf->staging.get());
         glBindBuffer(GL_COPY_READ_BUFFER, 0);
     }
     buf->lockOffset = offset;
+    buf->lockSize = size;
     buf->lockFlag = flag;
     buf->locked = true;
-    *data = buf->staging.data();
+    *data = buf->staging.get();
     return true;
 }
 
 void GlDeviceUnlockBuffer(Resource* owner) {
     GlDeviceBuffer* buf = GlDeviceBuf(owner);
     if (!buf || !buf->locked) return;
-    if (buf->lockFlag != kLockReadOnly && !buf->staging.empty()) {
+    if (buf->mapped) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, buf->id);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+        buf->mapped = false;
+    } else if (buf->lockFlag != kLockReadOnly && buf->staging && buf->lockSize > 0) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, buf->id);
         glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(buf->base + buf->lockOffset),
-                        static_cast<GLsizeiptr>(buf->staging.size()), buf->staging.data());
+                        static_cast<GLsizeiptr>(buf->lockSize), buf->staging.get());
         glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     }
-    buf->staging.clear();
-    buf->staging.shrink_to_fit();
+    buf->staging.reset();
     buf->locked = false;
 }
 
@@ -1513,7 +1554,9 @@ bool GlRenderDevice::CreateVertexBuffer(VertexBuffer* vb, const void* data, uint
     const size_t bytes = static_cast<size_t>(count) * stride;
     uint32_t poolId = 0;
     size_t base = 0;
-    if (!PoolAllocate(bytes, stride, &poolId, &base))
+    // A buffer the game rewrites (not static) keeps a GL buffer of its own,
+    // which its locks map directly (see GlDeviceLockBuffer).
+    if (!isStatic || !PoolAllocate(bytes, stride, &poolId, &base))
         return GlDeviceCreateBuffer(vb, GL_ARRAY_BUFFER, data, bytes, isStatic);
     auto* obj = new GlDeviceBuffer;
     obj->id = poolId;
@@ -1585,6 +1628,7 @@ void GlRenderDevice::ReleaseVertexBuffer(VertexBuffer* vb) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseVertexBuffer(vb));
     if (!vb || !vb->GetNative()) return;
     GlDeviceBuffer* buf = GlDeviceBuf(vb);
+    if (buf->mapped && context_) GlDeviceUnlockBuffer(vb);
     for (StreamBinding& s : streams_)
         if (s.object == buf) s = StreamBinding{};
     if (buf->pooled) {
@@ -1627,6 +1671,7 @@ bool GlRenderDevice::CreateIndexBuffer(IndexBuffer* ib, const void* data, uint32
 void GlRenderDevice::ReleaseIndexBuffer(IndexBuffer* ib) {
     RENDERCORE_ON_MAIN_THREAD(ReleaseIndexBuffer(ib));
     if (!ib || !ib->GetNative()) return;
+    if (GlDeviceBuf(ib)->mapped && context_) GlDeviceUnlockBuffer(ib);
     if (indexBuffer_ == GlDeviceBuf(ib)->id) indexBuffer_ = 0;
     ForgetBuffer(GlDeviceBuf(ib)->id);
     ForgetNative(ib->GetNative());

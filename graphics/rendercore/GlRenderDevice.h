@@ -218,7 +218,7 @@ private:
         uint32_t shift = 0; // vertices into a pool where the bound buffer starts
         const void* object = nullptr; // the GlDeviceBuffer bound (null for the stream ring)
     } streams_[4];
-    // Vertex buffers of up to 256 KiB live in a few shared GL buffers (pools)
+    // Static vertex buffers of up to 256 KiB live in a few shared GL buffers (pools)
     // at a whole vertex of their stride. Objects drawn one after another from
     // their own buffers then keep the vertex pointers as they are and only
     // start at another vertex: a software driver sets its vertex fetch up

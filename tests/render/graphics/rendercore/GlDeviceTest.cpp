@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
@@ -251,6 +252,66 @@ TEST(GlDevice, PooledVertexBuffersDrawTheirOwnVertices) {
     d->SetShaders(&shifted, ctx.colourShader());
     ASSERT_EQ(d->DrawStreams(decl, 2, nullptr, streams, 0, 4, nullptr, 0, 0), rc::kRenderOk);
     GlTestExpectQuadrants(ctx, {{0, 0, 0, 255}, kGlTestBlue, {0, 0, 0, 255}, kGlTestBlue});
+}
+
+TEST(GlDevice, BufferLocksKeepWhatTheCallerDoesNotWrite) {
+    // Every kind of lock, on two static buffers that share a pool (locked at
+    // once) and on a buffer the game rewrites (a GL buffer of its own, mapped
+    // by its locks): the bytes the caller writes arrive, the others stay as
+    // they were, and a read-only lock changes nothing.
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    std::vector<uint32_t> start(64);
+    for (uint32_t i = 0; i < 64; ++i) start[i] = 1000 + i;
+    rc::VertexBuffer a, b, rewritten;
+    ASSERT_TRUE(a.Create(rc::kPrimPointList, start.data(), 16, 16));
+    ASSERT_TRUE(b.Create(rc::kPrimPointList, start.data(), 16, 16));
+    ASSERT_TRUE(d->CreateVertexBuffer(&rewritten, start.data(), 16, 16, false));
+    rc::VertexBuffer* buffers[3] = {&a, &b, &rewritten};
+    std::vector<uint32_t> expect[3] = {start, start, start};
+    auto read = [&](rc::VertexBuffer* vb) {
+        void* data = nullptr;
+        std::vector<uint32_t> out(64);
+        EXPECT_TRUE(d->LockVertexBuffer(vb, &data, 0, 0, rc::kLockReadOnly));
+        if (data) std::memcpy(out.data(), data, 256);
+        d->UnlockVertexBuffer(vb);
+        return out;
+    };
+    const struct {
+        uint32_t flag;
+        uint32_t offset;
+    } cases[] = {{rc::kLockNoOverwrite, 32}, {rc::kLockNone, 64}, {rc::kLockDiscard, 0}, {rc::kLockNoOverwrite, 240}};
+    for (const auto& c : cases) {
+        void* data[3] = {};
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(d->LockVertexBuffer(buffers[i], &data[i], c.offset, 16, c.flag));
+        void* again = nullptr;
+        EXPECT_FALSE(d->LockVertexBuffer(&a, &again, 0, 16, c.flag)) << "a locked buffer cannot be locked again";
+        const uint32_t word = c.offset / 4;
+        for (int i = 0; i < 3; ++i) {
+            auto* words = static_cast<uint32_t*>(data[i]);
+            // A lock that may read gives the range as the buffer holds it.
+            if (c.flag == rc::kLockNone) EXPECT_EQ(words[0], expect[i][word]);
+            if (c.flag == rc::kLockDiscard) {
+                for (uint32_t k = 0; k < 4; ++k) words[k] = expect[i][word + k] = 50 + 10 * i + k;
+            } else {
+                words[1] = expect[i][word + 1] = 7 + 10 * i + c.flag; // only the second word
+            }
+        }
+        for (int i = 2; i >= 0; --i) d->UnlockVertexBuffer(buffers[i]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(read(buffers[i]), expect[i]) << "buffer " << i << " flag " << c.flag;
+    }
+    // A buffer the device gives back while locked leaves the others usable.
+    void* data = nullptr;
+    ASSERT_TRUE(d->LockVertexBuffer(&rewritten, &data, 0, 16, rc::kLockNoOverwrite));
+    ASSERT_TRUE(d->LockVertexBuffer(&a, &data, 0, 16, rc::kLockNoOverwrite));
+    d->ReleaseVertexBuffer(&rewritten);
+    d->ReleaseVertexBuffer(&a);
+    EXPECT_EQ(rewritten.GetNative(), nullptr);
+    ASSERT_TRUE(d->LockVertexBuffer(&b, &data, 0, 16, rc::kLockNoOverwrite));
+    static_cast<uint32_t*>(data)[0] = expect[1][0] = 77;
+    d->UnlockVertexBuffer(&b);
+    EXPECT_EQ(read(&b), expect[1]);
 }
 
 TEST(GlDevice, TexturedQuadFromDdsKeepsRowsTopDown) {
@@ -752,6 +813,58 @@ TEST(GlDevice, MemoryDrawsStreamThroughMoreThanOneBuffer) {
     // Draws 10..13 were last on quadrants 2, 3, 0, 1: colours 1, 2, 0, 1.
     GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestGreen, kGlTestGreen, kGlTestBlue});
     EXPECT_EQ(d->Present(), rc::kRenderOk);
+}
+
+TEST(GlDevice, PresentShowsTheBackBufferInTheWindowAndKeepsTheStates) {
+    GlTestContext ctx;
+    GLTEST_REQUIRE_CONTEXT(ctx);
+    rc::RenderDevice* d = ctx.device();
+    // A picture no two rows or columns of which are alike.
+    const uint32_t w = ctx.width(), h = ctx.height();
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i * 7 + i / (w * 4) * 13);
+    for (size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
+    rc::Texture picture;
+    ASSERT_TRUE(picture.Create(rc::kTexture2D, rc::kPoolManaged, static_cast<int32_t>(w), static_cast<int32_t>(h), 1,
+                               rc::kFormatA8R8G8B8, 1, 0));
+    rc::TextureLock lock;
+    ASSERT_TRUE(picture.Lock(0, &lock, rc::kLockDiscard));
+    for (uint32_t y = 0; y < h; ++y) std::memcpy(lock.data + y * lock.pitch, &bgra[y * w * 4], w * 4);
+    picture.Unlock();
+    // The game leaves blending, culling, a depth test, a narrow viewport and a
+    // colour mask on; the window must get the whole picture all the same.
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF000000u, 1.0f, 0);
+    GlTestDrawQuad(ctx, &picture);
+    d->SetRenderState(rc::kRsAlphaBlendEnable, 1);
+    d->SetRenderState(rc::kRsSrcBlend, rc::kBlendZero);
+    d->SetRenderState(rc::kRsDestBlend, rc::kBlendOne);
+    d->SetRenderState(rc::kRsCullMode, rc::kCullClockwise);
+    d->SetRenderState(rc::kRsZEnable, 1);
+    d->SetRenderState(rc::kRsColorWriteEnable, 1);
+    d->SetViewport(0.0f, 0.0f, w / 2.0f, h / 2.0f);
+    std::vector<uint8_t> back;
+    uint32_t bw = 0, bh = 0;
+    ASSERT_TRUE(ctx.device()->ReadBackBuffer(&back, &bw, &bh));
+    ASSERT_EQ(d->Present(), rc::kRenderOk);
+    // The offscreen window keeps its picture after the swap: row 0 at the bottom.
+    std::vector<uint8_t> window(back.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(bw), static_cast<GLsizei>(bh), GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    size_t differing = 0;
+    for (uint32_t y = 0; y < bh; ++y)
+        differing += std::memcmp(&window[(bh - 1 - y) * bw * 4], &back[y * bw * 4], bw * 4) != 0;
+    EXPECT_EQ(differing, 0u) << "rows of the window that are not the back buffer's";
+    // The states are the game's again: a quad in the top-left quarter only,
+    // adding nothing (blend zero, one) to what is there.
+    d->Clear(rc::kClearTarget | rc::kClearDepth, 0xFF336699u, 1.0f, 0);
+    GlTestDrawQuad(ctx, nullptr, 0xFFFF0000u);
+    GlTestExpectQuadrants(ctx, {kGlTestGrey, kGlTestGrey, kGlTestGrey, kGlTestGrey});
+    d->SetRenderState(rc::kRsAlphaBlendEnable, 0);
+    d->SetRenderState(rc::kRsColorWriteEnable, 15);
+    GlTestDrawQuad(ctx, nullptr, 0xFFFF0000u);
+    GlTestExpectQuadrants(ctx, {kGlTestRed, kGlTestGrey, kGlTestGrey, kGlTestGrey});
 }
 
 TEST(GlDevice, TextureCreatedOnAWorkerThreadRunsOnTheMainThread) {
