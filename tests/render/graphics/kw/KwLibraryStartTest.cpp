@@ -390,7 +390,9 @@ TEST_F(KwLibraryStart, StartSetsThe640x480ScreenThenTheScreenSystem) {
     // The game's own screen record: 640 x 480 around the library's centre.
     EXPECT_EQ(kwScreenValues().width, 640.0f);
     EXPECT_EQ(kwScreenValues().height, 480.0f);
-    EXPECT_EQ(kwViewLimits().screenRight, 639.0f);
+    // 640 wide around whatever centre the screen record holds (an earlier test may have moved it).
+    EXPECT_EQ(kwViewLimits().screenRight - kwViewLimits().screenLeft, 639.0f);
+    EXPECT_EQ(kwViewLimits().screenRight, kwScreenValues().centreX + 319.0f);
     EXPECT_EQ(kwRenderModeFlag(), 1u);
     EXPECT_EQ(kwCurrentFrameBuffer(), 0x20u);
     EXPECT_EQ(KwLibStartLog,
