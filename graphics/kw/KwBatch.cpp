@@ -356,7 +356,11 @@ std::uint32_t kwQuadsIndexed(rc::RenderDevice* d, const std::uint8_t* vertices, 
         if (ring->next + count > kKwQuadVertices) ring->next = 0;
         void* to = nullptr;
         const std::uint32_t bytes = count * stride;
-        if (!d->LockVertexBuffer(ring->buffer, &to, ring->next * stride, bytes, rc::kLockNoOverwrite))
+        // Back at the ring's start the old quads are given up (a graphics card
+        // may still be reading them); further on, the quads written since are
+        // left alone.
+        const std::uint32_t flag = ring->next == 0 ? rc::kLockDiscard : rc::kLockNoOverwrite;
+        if (!d->LockVertexBuffer(ring->buffer, &to, ring->next * stride, bytes, flag))
             return done;
         if (to) std::memcpy(to, vertices + std::size_t(done) * 4 * stride, bytes);
         d->UnlockVertexBuffer(ring->buffer);

@@ -258,8 +258,10 @@ void NullRenderDevice::ReleaseVertexBuffer(VertexBuffer* vb) {
     vb->SetNative(nullptr);
 }
 
-bool NullRenderDevice::LockVertexBuffer(VertexBuffer* vb, void** data, uint32_t offset, uint32_t size, uint32_t) {
+bool NullRenderDevice::LockVertexBuffer(VertexBuffer* vb, void** data, uint32_t offset, uint32_t size,
+                                        uint32_t flag) {
     if (!vb || !vb->GetNative() || !data) return false;
+    Log([&] { return "LockVertexBuffer " + std::to_string(offset) + " " + std::to_string(flag); });
     auto& bytes = NullDeviceObj(vb)->levels[0];
     if (offset > bytes.size() || size > bytes.size() - offset) return false;
     *data = bytes.data() + offset;

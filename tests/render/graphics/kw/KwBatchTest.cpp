@@ -126,6 +126,18 @@ TEST_F(KwBatchNull, ManyQuadsAreDrawnIndexedFromTheRing) {
                                         "DrawIndexed 3 " + std::to_string(2 * kKwQuadsPerDraw) + " base 0 start 0",
                                         "DrawIndexed 3 20 base 0 start 0",
                                         "DrawIndexed 3 40 base 40 start 0"}));
+    // Each start at the ring's beginning gives the old quads up, a graphics
+    // card may still be reading them; a draw further on leaves them alone.
+    const std::string discard = " " + std::to_string(rc::kLockDiscard);
+    const std::string keep = " " + std::to_string(rc::kLockNoOverwrite);
+    EXPECT_EQ(CallsStarting("LockVertexBuffer"),
+              (std::vector<std::string>{"LockVertexBuffer 0" + discard, "LockVertexBuffer 0" + discard,
+                                        "LockVertexBuffer 0" + discard, "LockVertexBuffer 640" + keep}));
+    Null()->ClearCalls();
+    kwEndFrame();
+    quads(kKwIndexedQuadsLeast);
+    EXPECT_EQ(CallsStarting("LockVertexBuffer"), std::vector<std::string>{"LockVertexBuffer 0" + discard})
+        << "the frame's end starts the ring again";
 }
 
 TEST_F(KwBatchNull, APrimitiveThatDoesNotFitIsDroppedWithOneDiagnostic) {
