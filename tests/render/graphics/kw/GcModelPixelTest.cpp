@@ -241,9 +241,12 @@ TEST_F(GcModelPixels, ModelsWhollyOutsideTheViewSendNoDraws) {
                 for (std::uint32_t y = 0; y < 64; ++y)
                     for (std::uint32_t x = 0; x < 64; ++x) lit |= picture.Pixel(x, y) != Rgba{0, 0, 0, 255};
                 EXPECT_EQ(lit, c.drawn) << what;
-                if (c.drawn) EXPECT_GT(draws, 0u) << what;
-                // The cache's first draw is sent whatever its place.
-                else if (!caching || pass == 1) EXPECT_EQ(draws, 0u) << what;
+                if (c.drawn) {
+                    EXPECT_GT(draws, 0u) << what;
+                } else if (!caching || pass == 1) {
+                    // The cache's first draw is sent whatever its place.
+                    EXPECT_EQ(draws, 0u) << what;
+                }
             }
         }
     }
